@@ -1,0 +1,26 @@
+#!/bin/bash
+# Installs the Debian packages Quillfen needs to build, run and test, when
+# they are missing. Run as root or with sudo available.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
+    libgtest-dev libbenchmark-dev
+    libstb-dev libfreetype-dev fonts-dejavu-core libpng-dev
+    xvfb xauth xdotool imagemagick sox
+)
+if [ "${1:-}" = "--with-clang" ]; then packages+=(clang libclang-rt-14-dev); fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

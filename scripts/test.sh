@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds Quillfen and runs the whole test suite: the normal build (unit and
+# end-to-end tests), then the unit tests again under ASan+UBSan and TSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+jobs=$(nproc)
+
+echo "== build" >&2
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+echo "== ASan+UBSan build" >&2
+"$root/scripts/build.sh" "$root/build-asan" -DQUILLFEN_ASAN=ON -DQUILLFEN_BENCH=OFF
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit)
+
+echo "== TSan build" >&2
+"$root/scripts/build.sh" "$root/build-tsan" -DQUILLFEN_TSAN=ON -DQUILLFEN_BENCH=OFF
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L unit)

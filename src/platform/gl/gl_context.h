@@ -1,0 +1,12 @@
+// What the OpenGL device needs from whoever owns the window or the offscreen
+// surface: a current context, the drawable's size, and a way to show it.
+#pragma once
+#include "platform/win_types.h"
+
+// True when a context exists or could be made for this window.
+bool glctx_make_current(HWND window);
+void glctx_drawable_size(int* width, int* height);
+void glctx_swap();
+
+// Adapters the context layer can offer: 0 without a display.
+UINT glctx_adapter_count();

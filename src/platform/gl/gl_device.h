@@ -1,0 +1,64 @@
+#pragma once
+#include <vector>
+
+#include "platform/gl/gl_resources.h"
+
+class GlDevice final : public GlRefCounted<IDirect3DDevice8> {
+public:
+    GlDevice(UINT width, UINT height, bool has_s3tc);
+    ~GlDevice() override;
+    // Builds the back buffer in the asked formats; false when OpenGL refuses them.
+    bool create_back_buffer(D3DFORMAT color, D3DFORMAT depth);
+
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT BeginScene() override { return D3D_OK; }
+    HRESULT EndScene() override { return D3D_OK; }
+    HRESULT Present(const RECT*, const RECT*, HWND, const void*) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetVertexShader(DWORD fvf) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT base_vertex) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT start_index,
+                                 UINT primitive_count) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** buffer) override;
+
+    // Reads the back buffer as rows of RGBA bytes, top row first.
+    void read_back_buffer(std::vector<BYTE>* rgba) const;
+
+private:
+    static constexpr int kStages = 2;
+    void draw_arrays(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT stride, UINT first, UINT count,
+                     const WORD* indices, UINT index_count);
+    void apply_render_states(bool transformed);
+    void apply_stage(int stage, bool transformed);
+    void apply_transforms(bool transformed);
+    void bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT count);
+
+    UINT width_, height_;
+    bool has_s3tc_;
+    GLuint framebuffer_ = 0, color_buffer_ = 0, depth_buffer_ = 0;
+    DWORD render_state_[256] = {};
+    DWORD stage_state_[kStages][32] = {};
+    D3DMATRIX world_{}, view_{}, projection_{}, texture_matrix_[kStages]{};
+    IDirect3DBaseTexture8* textures_[kStages] = {};
+    DWORD fvf_ = 0;
+    IDirect3DVertexBuffer8* stream_ = nullptr;
+    UINT stream_stride_ = 0;
+    IDirect3DIndexBuffer8* indices_ = nullptr;
+    UINT base_vertex_ = 0;
+    std::vector<float> pretransformed_;
+};
+
+// The device the backend created last, for readback by tools; null when none.
+GlDevice* gl_live_device();
+void gl_device_destroyed(GlDevice* device);

@@ -1,0 +1,67 @@
+// The Direct3D object of the OpenGL backend: one adapter per display, whose
+// caps come from the OpenGL context itself.
+#include <cstring>
+
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_device.h"
+
+namespace {
+GlDevice* live_device = nullptr;
+
+bool has_extension(const char* name) {
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t length = std::strlen(name);
+    for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+class GlDirect3D final : public GlRefCounted<IDirect3D8> {
+public:
+    UINT GetAdapterCount() override { return glctx_adapter_count(); }
+
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
+        if (!caps || type != D3DDEVTYPE_HAL || adapter >= glctx_adapter_count()) return D3DERR_INVALIDCALL;
+        if (!glctx_make_current(nullptr)) return D3DERR_NOTAVAILABLE;
+        GLfloat sizes[2] = {1, 1};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, sizes);
+        caps->DeviceType = D3DDEVTYPE_HAL;
+        caps->AdapterOrdinal = adapter;
+        // OpenGL transforms vertices itself, on the GPU or in its software rasteriser.
+        caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+        caps->MaxPointSize = sizes[1];
+        return D3D_OK;
+    }
+
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_window, DWORD, D3DPRESENT_PARAMETERS* params,
+                         IDirect3DDevice8** device) override {
+        if (!params || !device || type != D3DDEVTYPE_HAL || adapter >= glctx_adapter_count() || live_device) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (!glctx_make_current(focus_window)) return D3DERR_NOTAVAILABLE;
+        auto* created = new GlDevice(params->BackBufferWidth, params->BackBufferHeight,
+                                     has_extension("GL_EXT_texture_compression_s3tc"));
+        if (!created->create_back_buffer(params->BackBufferFormat, params->AutoDepthStencilFormat)) {
+            created->Release();
+            return D3DERR_NOTAVAILABLE;
+        }
+        live_device = created;
+        *device = created;
+        return D3D_OK;
+    }
+};
+}  // namespace
+
+IDirect3D8* Direct3DCreate8(UINT sdk_version) {
+    if (sdk_version != D3D_SDK_VERSION) return nullptr;
+    return new GlDirect3D;
+}
+
+void gl_device_destroyed(GlDevice* device) {
+    if (live_device == device) live_device = nullptr;
+}
+
+GlDevice* gl_live_device() { return live_device; }

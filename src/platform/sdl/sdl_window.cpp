@@ -1,0 +1,123 @@
+// The window, keyboard, message boxes and GL context on SDL2.
+#include "platform/sdl/sdl_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gl/gl_context.h"
+#include "platform/win_ui.h"
+
+namespace {
+WindowObject* current_window = nullptr;
+
+// SDL falls back to drivers that show nothing when there is no display;
+// for the presentation that means no display at all, unless asked for.
+bool shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool video_ready() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Ctrl-C and kill should end the process as usual, not become a quit event
+    // that the presentation never looks at.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+HWND CreateWindowExA(DWORD ex_style, const char*, const char* title, DWORD style, int x, int y, int width, int height,
+                     HWND, void*, void*, void*) {
+    if (!video_ready()) return nullptr;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
+    if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
+    if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // A popup the size of the presentation becomes a desktop-sized full screen;
+    // the device scales its 640x480 picture into it.
+    if (style & WS_POPUP) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+    if (!window) return nullptr;
+    auto* object = new WindowObject;
+    object->window = window;
+    current_window = object;
+    return object;
+}
+
+BOOL DestroyWindow(HWND window) {
+    if (!window) return FALSE;
+    if (window->context) SDL_GL_DeleteContext(window->context);
+    SDL_DestroyWindow(window->window);
+    if (current_window == window) current_window = nullptr;
+    delete window;
+    return TRUE;
+}
+
+int ShowCursor(BOOL show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    return show ? 0 : -1;
+}
+
+BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return FALSE;
+    SDL_PumpEvents();
+    SDL_Event event;
+    const SDL_eventaction action = (remove & PM_REMOVE) ? SDL_GETEVENT : SDL_PEEKEVENT;
+    if (SDL_PeepEvents(&event, 1, action, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return FALSE;
+    if (msg) {
+        msg->hwnd = window;
+        msg->message = event.type;
+    }
+    return TRUE;
+}
+
+SHORT GetAsyncKeyState(int virtual_key) {
+    if (virtual_key != VK_ESCAPE || !SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    // The state of the key now, not of a queued event.
+    SDL_PumpEvents();
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    return keys[SDL_SCANCODE_ESCAPE] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumVideoDisplays() > 0) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    }
+    return 1;
+}
+
+bool glctx_make_current(HWND window) {
+    if (!window) window = current_window;
+    if (!window || !window->window) return false;
+    if (!window->context) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window->context = SDL_GL_CreateContext(window->window);
+        if (!window->context) return false;
+        SDL_GL_SetSwapInterval(1);
+    }
+    current_window = window;
+    return SDL_GL_MakeCurrent(window->window, window->context) == 0;
+}
+
+void glctx_drawable_size(int* width, int* height) {
+    *width = *height = 0;
+    if (current_window) SDL_GL_GetDrawableSize(current_window->window, width, height);
+}
+
+void glctx_swap() {
+    if (current_window) SDL_GL_SwapWindow(current_window->window);
+}
+
+UINT glctx_adapter_count() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    const int displays = SDL_GetNumVideoDisplays();
+    return displays > 0 ? static_cast<UINT>(displays) : 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include "platform/win_types.h"
+
+struct WindowObject {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};

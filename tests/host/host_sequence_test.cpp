@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "host/clock.h"
+#include "host/host.h"
+#include "host/scripted_effects.h"
+#include "platform/fake/recording.h"
+
+namespace {
+using Log = std::vector<std::string>;
+
+const Log kStartUp = {
+    "CreateWindowExA(0x8, STATIC, null, 0x90000000, 0, 0, 640, 480, null)",
+    "ShowCursor(FALSE)",
+    "Direct3DCreate8(220)",
+    "GetAdapterCount()",
+    "GetDeviceCaps(0, 1)",
+    "CreateDevice(0, 1, window, 64, 22/71)",
+    "SetTextureStageState(0, 16, 2)",
+    "SetTextureStageState(0, 17, 2)",
+    "SetTextureStageState(0, 18, 2)",
+    "SetTextureStageState(1, 16, 2)",
+    "SetTextureStageState(1, 17, 2)",
+    "SetTextureStageState(1, 18, 2)",
+    "SetRenderState(137, 0)",
+    "SetRenderState(28, 0)",
+    "fx_mesh_init()",
+    "fx_particles_init()",
+    "fx_background_init()",
+    "fx_scroller_init()",
+};
+
+const Log kFrame = {
+    "PeekMessageA(window, 1)",
+    "Clear(0, null, 0x3, 0x0, 1, 0)",
+    "BeginScene()",
+    "fx_background_frame()",
+    "fx_mesh_frame()",
+    "fx_particles_frame()",
+    "fx_scroller_frame()",
+    "EndScene()",
+    "Present(null, null, null, null)",
+    "GetAsyncKeyState(27)",
+};
+
+const Log kShutDown = {
+    "fx_mesh_cleanup()",     "fx_particles_cleanup()", "fx_background_cleanup()", "fx_scroller_cleanup()",
+    "Device.Release()",      "Direct3D.Release()",     "DestroyWindow(window)",   "ShowCursor(TRUE)",
+};
+
+Log concat(std::initializer_list<Log> parts) {
+    Log out;
+    for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+class HostSequence : public ::testing::Test {
+protected:
+    void start(RecordingConfig config = {}, ScriptedEffects effects = {}) {
+        recording_reset(config);
+        scripted_effects_set(effects);
+    }
+    void TearDown() override { EXPECT_EQ(recording_live_objects(), 0); }
+};
+
+TEST_F(HostSequence, TwoFramesThenEscape) {
+    RecordingConfig config;
+    config.escape_down_at_call = 3;
+    start(config);
+    EXPECT_EQ(host_run(), 0);
+    EXPECT_EQ(recording_log(), concat({kStartUp, {"GetAsyncKeyState(27)"}, kFrame, kFrame, kShutDown}));
+}
+
+TEST_F(HostSequence, EscapeAlreadyDownDrawsNoFrame) {
+    start();
+    EXPECT_EQ(host_run(), 0);
+    EXPECT_EQ(recording_log(), concat({kStartUp, {"GetAsyncKeyState(27)"}, kShutDown}));
+}
+
+TEST_F(HostSequence, FailingEffectStillRunsAllInitsAndShowsBothBoxes) {
+    ScriptedEffects effects;
+    effects.particles_init = -1;
+    start({}, effects);
+    EXPECT_EQ(host_run(), -1);
+    EXPECT_EQ(recording_log(),
+              concat({kStartUp,
+                      {"MessageBoxA(null, Can't init demo plugins, Quillfen, 0)", "Device.Release()",
+                       "Direct3D.Release()", "DestroyWindow(window)", "ShowCursor(TRUE)",
+                       "MessageBoxA(null, Fx Init Trouble, Quillfen, 0)"}}));
+}
+
+TEST_F(HostSequence, DeviceFailureShowsVideoBoxOnly) {
+    RecordingConfig config;
+    config.adapter_count = 0;
+    start(config);
+    EXPECT_EQ(host_run(), -1);
+    EXPECT_EQ(recording_log(),
+              (Log{"CreateWindowExA(0x8, STATIC, null, 0x90000000, 0, 0, 640, 480, null)", "ShowCursor(FALSE)",
+                   "Direct3DCreate8(220)", "GetAdapterCount()", "Direct3D.Release()", "DestroyWindow(window)",
+                   "ShowCursor(TRUE)", "MessageBoxA(null, Video Init Trouble, Quillfen, 0)"}));
+}
+
+TEST_F(HostSequence, OneMessageRemovedPerFrame) {
+    RecordingConfig config;
+    config.escape_down_at_call = 4;  // three frames
+    config.pending_messages = 5;
+    start(config);
+    EXPECT_EQ(host_run(), 0);
+    EXPECT_EQ(recording_pending_messages(), 2);
+}
+
+TEST_F(HostSequence, FrameClockStartsBeforeTheFirstFrame) {
+    RecordingConfig config;
+    config.escape_down_at_call = 2;
+    start(config);
+    recording_set_counter(5000000000);
+    EXPECT_EQ(host_run(), 0);
+    // The counter did not move between clock_start and the frame's tick.
+    EXPECT_EQ(frame_dt, 0.0f);
+}
+}  // namespace
