@@ -1,0 +1,386 @@
+// The XM loader: reads an image through the installed file operations and
+// converts everything once into the form the replay and mixer use.
+#include "music/loader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "music/output.h"
+#include "music/replay.h"
+#include "platform/heap.h"
+
+Sample empty_sample{};
+
+namespace {
+FileCallbacks file_callbacks{};
+const char* load_error = "";
+
+constexpr char kSignature[] = "Extended Module: ";
+constexpr int kSignatureLength = 17;
+constexpr int kMaxChannels = 32;
+constexpr int kMaxPatterns = 256;
+constexpr int kMaxRows = 256;
+constexpr int kSampleHeaderBytes = 40;
+// The loop's guard frame must land in the sample's 8-frame tail.
+constexpr uint32_t kTailFrames = 8;
+
+bool fail(const char* reason) {
+    load_error = reason;
+    return false;
+}
+
+uint8_t read_u8(ModuleStream* stream) {
+    uint8_t value = 0;  // a short read leaves it 0
+    stream_read(stream, &value, 1);
+    return value;
+}
+
+uint16_t read_u16(ModuleStream* stream) {
+    uint8_t bytes[2] = {};
+    stream_read(stream, bytes, 2);
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t read_u32(ModuleStream* stream) {
+    uint8_t bytes[4] = {};
+    stream_read(stream, bytes, 4);
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// Seeks to base + offset; offsets from damaged headers can exceed the
+// 32-bit range, which the file operations cannot express.
+void seek_to(ModuleStream* stream, int64_t base, uint32_t offset) {
+    const int64_t target = std::min<int64_t>(base + offset, INT32_MAX);
+    stream_seek(stream, static_cast<int32_t>(target), 0);
+}
+
+int32_t image_size(ModuleStream* stream) {
+    const int32_t here = stream_tell(stream);
+    stream_seek(stream, 0, 2);
+    const int32_t size = stream_tell(stream);
+    stream_seek(stream, here, 0);
+    return size;
+}
+
+void read_cell(ModuleStream* stream, PatternCell* cell) {
+    const uint8_t first = read_u8(stream);
+    uint8_t* fields[5] = {&cell->note, &cell->instrument, &cell->volume, &cell->effect, &cell->param};
+    if (first & 0x80) {
+        for (int field = 0; field < 5; ++field) {
+            if (first & (1 << field)) *fields[field] = read_u8(stream);
+        }
+    } else {
+        cell->note = first;
+        for (int field = 1; field < 5; ++field) *fields[field] = read_u8(stream);
+    }
+    if (cell->note == 97) cell->note = 255;
+    if (cell->instrument > 128) cell->instrument = 0;
+}
+
+bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
+    read_u32(stream);  // header length, always taken as 9 bytes
+    read_u8(stream);   // packing type
+    const uint16_t rows = read_u16(stream);
+    const uint16_t packed_size = read_u16(stream);
+    if (rows > kMaxRows) return fail("a pattern has more than 256 rows");
+    pattern->row_count = rows;
+    const int32_t cell_count = rows * m->channel_count;
+    pattern->cells = static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(cell_count), sizeof(PatternCell)));
+    if (packed_size != 0) {
+        for (int32_t i = 0; i < cell_count; ++i) read_cell(stream, &pattern->cells[i]);
+    }
+    return true;
+}
+
+void read_envelope(ModuleStream* stream, EnvelopePoint* points) {
+    uint8_t bytes[48] = {};
+    stream_read(stream, bytes, 48);
+    for (int i = 0; i < 12; ++i) {
+        points[i].tick = static_cast<uint16_t>(bytes[4 * i] | (bytes[4 * i + 1] << 8));
+        points[i].value = static_cast<uint16_t>(bytes[4 * i + 2] | (bytes[4 * i + 3] << 8));
+    }
+}
+
+// Point indices past the stored points would make the envelope read beyond
+// its 12 points; such a sustain or loop is switched off instead.
+void sanitize_envelope(uint8_t* count, uint8_t* flags, uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
+    if (*count > 12) *count = 12;
+    if (*count < 2) {
+        *flags = 0;
+        return;
+    }
+    if (sustain >= *count) *flags &= static_cast<uint8_t>(~2u);
+    if (loop_start >= *count || loop_end >= *count) *flags &= static_cast<uint8_t>(~4u);
+}
+
+void read_instrument_fields(ModuleStream* stream, Instrument* instrument) {
+    read_u32(stream);  // sample header size, always taken as 40 bytes
+    stream_read(stream, instrument->sample_map, 96);
+    read_envelope(stream, instrument->volume_envelope);
+    read_envelope(stream, instrument->panning_envelope);
+    uint8_t* bytes[14] = {&instrument->volume_point_count, &instrument->panning_point_count,
+                          &instrument->volume_sustain,     &instrument->volume_loop_start,
+                          &instrument->volume_loop_end,    &instrument->panning_sustain,
+                          &instrument->panning_loop_start, &instrument->panning_loop_end,
+                          &instrument->volume_envelope_flags, &instrument->panning_envelope_flags,
+                          &instrument->autovib_type,       &instrument->autovib_sweep,
+                          &instrument->autovib_depth,      &instrument->autovib_rate};
+    for (uint8_t* field : bytes) *field = read_u8(stream);
+    instrument->fadeout = static_cast<uint16_t>(read_u16(stream) << 1);
+    sanitize_envelope(&instrument->volume_point_count, &instrument->volume_envelope_flags,
+                      instrument->volume_sustain, instrument->volume_loop_start, instrument->volume_loop_end);
+    sanitize_envelope(&instrument->panning_point_count, &instrument->panning_envelope_flags,
+                      instrument->panning_sustain, instrument->panning_loop_start, instrument->panning_loop_end);
+}
+
+// A loop ending beyond the sample's tail would put the guard frame outside
+// the data: the loop is cut at the sample's end, or dropped when it starts
+// past the end.
+void clamp_loop(Sample* sample) {
+    const uint64_t loop_end = static_cast<uint64_t>(sample->loop_start) + sample->loop_length;
+    if (loop_end <= static_cast<uint64_t>(sample->length) + kTailFrames - 1) return;
+    if (sample->loop_start < sample->length) {
+        sample->loop_length = sample->length - sample->loop_start;
+    } else {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+        sample->loop_mode = 1;
+    }
+}
+
+// Reads one 40-byte sample header. available_bytes is what the image still
+// holds for this sample's data; a longer declared length is cut to it so
+// nothing is allocated or read that the image cannot supply.
+void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_bytes) {
+    sample->length = read_u32(stream);
+    sample->loop_start = read_u32(stream);
+    sample->loop_length = read_u32(stream);
+    sample->volume = read_u8(stream);
+    sample->finetune = static_cast<int8_t>(read_u8(stream));
+    sample->loop_mode = 1;
+    sample->bits = 8;
+    const uint8_t type = read_u8(stream);
+    if (type & 1) sample->loop_mode = 2;
+    if (type & 2) sample->loop_mode = 4;
+    if (type & 16) sample->bits = 16;
+    if (sample->loop_mode == 1) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+    }
+    if (sample->bits == 16) {
+        sample->length >>= 1;
+        sample->loop_start >>= 1;
+        sample->loop_length >>= 1;
+    }
+    const int64_t available_frames = std::max<int64_t>(available_bytes, 0) * 8 / sample->bits;
+    if (sample->length > available_frames) {
+        sample->length = static_cast<uint32_t>(available_frames);
+        if (sample->loop_mode == 1) sample->loop_length = sample->length;
+    }
+    if (sample->loop_length == 0) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+        sample->loop_mode = 1;
+    }
+    clamp_loop(sample);
+    sample->panning = read_u8(stream);
+    sample->relative_note = static_cast<int8_t>(read_u8(stream));
+    stream_seek(stream, 23, 1);
+}
+
+void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
+                      int32_t sample_index) {
+    const auto byte_count = static_cast<int32_t>(static_cast<uint64_t>(sample->bits) * sample->length / 8);
+    auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
+    if (m->on_sample_load) {
+        m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);
+        stream_seek(stream, byte_count, 1);
+    } else {
+        stream_read(stream, buffer, byte_count);
+    }
+    if (sample->bits == 8) {
+        sample->data = static_cast<int16_t*>(mem_alloc_array(static_cast<size_t>(sample->length) + 8, 2));
+        for (uint32_t k = 0; k < sample->length; ++k) {
+            sample->data[k] = static_cast<int16_t>(static_cast<uint16_t>(buffer[k] << 8));
+        }
+        sample->bits = 16;
+        mem_free(buffer);
+    } else {
+        sample->data = reinterpret_cast<int16_t*>(buffer);
+    }
+    if (!m->on_sample_load) {
+        uint16_t sum = 0;
+        for (uint32_t k = 0; k < sample->length; ++k) {
+            sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(sample->data[k]));
+            sample->data[k] = static_cast<int16_t>(sum);
+        }
+    }
+    // The mixer reads one frame past its position: at the loop end that is
+    // the frame playback continues with.
+    const uint32_t loop_end = sample->loop_start + sample->loop_length;
+    if (sample->loop_mode == 4) sample->data[loop_end] = sample->data[loop_end - 1];
+    if (sample->loop_mode == 2) sample->data[loop_end] = sample->data[sample->loop_start];
+}
+
+bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t file_size) {
+    Instrument* instrument = &m->instruments[index];
+    const int32_t start = stream_tell(stream);
+    const uint32_t header_size = read_u32(stream);
+    stream_seek(stream, 23, 1);
+    const uint16_t sample_count = read_u16(stream);
+    if (sample_count > 16) return fail("an instrument has more than 16 samples");
+    instrument->sample_count = sample_count;
+    if (sample_count == 0) {
+        for (Sample*& slot : instrument->samples) slot = &empty_sample;
+        seek_to(stream, start, header_size);
+        return true;
+    }
+    read_instrument_fields(stream, instrument);
+    seek_to(stream, start, header_size);
+
+    int64_t data_offset = static_cast<int64_t>(start) + header_size + int64_t{kSampleHeaderBytes} * sample_count;
+    for (int j = 0; j < sample_count; ++j) {
+        auto* sample = static_cast<Sample*>(mem_alloc(sizeof(Sample)));
+        instrument->samples[j] = sample;
+        read_sample_header(stream, sample, file_size - data_offset);
+        data_offset += static_cast<int64_t>(sample->bits) * sample->length / 8;
+    }
+    for (int j = sample_count; j < 16; ++j) instrument->samples[j] = &empty_sample;
+    for (int j = 0; j < sample_count; ++j) {
+        if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
+    }
+    return true;
+}
+}  // namespace
+
+void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell) {
+    if (open && close && read && seek && tell) {
+        file_callbacks = {open, close, read, seek, tell};
+    } else {
+        file_callbacks = {};
+    }
+}
+
+bool music_file_callbacks_installed() { return file_callbacks.open != nullptr; }
+
+const char* music_load_error() { return load_error; }
+
+ModuleStream* stream_open(void* name) {
+    if (!music_file_callbacks_installed()) return nullptr;
+    auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
+    stream->handle = file_callbacks.open(name);
+    if (!stream->handle) {
+        mem_free(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+void stream_close(ModuleStream* stream) {
+    if (!stream) return;
+    file_callbacks.close(stream->handle);
+    mem_free(stream);
+}
+
+void stream_read(ModuleStream* stream, void* destination, int32_t count) {
+    if (stream) file_callbacks.read(destination, count, stream->handle);
+}
+
+void stream_seek(ModuleStream* stream, int32_t offset, uint8_t mode) {
+    if (stream) file_callbacks.seek(stream->handle, offset, mode);
+}
+
+int32_t stream_tell(ModuleStream* stream) { return stream ? file_callbacks.tell(stream->handle) : 0; }
+
+bool music_parse_xm(Module* m, ModuleStream* stream) {
+    char signature[kSignatureLength] = {};
+    stream_seek(stream, 0, 0);
+    stream_read(stream, signature, kSignatureLength);
+    if (std::memcmp(signature, kSignature, kSignatureLength) != 0) return fail("not an XM module (bad signature)");
+
+    m->on_tick = replay_tick;
+    m->initial_global_volume = 64;
+    const int32_t file_size = image_size(stream);
+
+    stream_seek(stream, 60, 0);
+    const uint32_t header_size = read_u32(stream);
+    m->song_length = static_cast<int16_t>(read_u16(stream));
+    m->restart_order = static_cast<int16_t>(read_u16(stream));
+    m->channel_count = static_cast<int16_t>(read_u16(stream));
+    const uint16_t file_patterns = read_u16(stream);
+    m->instrument_count = static_cast<int16_t>(read_u16(stream));
+    m->flags = read_u16(stream);
+    m->default_speed = static_cast<int16_t>(read_u16(stream));
+    m->default_bpm = static_cast<int16_t>(read_u16(stream));
+    stream_read(stream, m->orders, 256);
+    seek_to(stream, 60, header_size);
+
+    if (m->channel_count < 1 || m->channel_count > kMaxChannels) return fail("the channel count is not 1 to 32");
+    if (file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
+    // The order table has 256 entries; a longer song would play past it.
+    if (m->song_length > 256) m->song_length = 256;
+
+    m->used_pattern_count = 0;
+    for (int i = 0; i < m->song_length; ++i) m->used_pattern_count = std::max(m->used_pattern_count, m->orders[i] + 1);
+    m->pattern_count = std::max<int32_t>(file_patterns, m->used_pattern_count);
+    m->patterns = static_cast<Pattern*>(mem_alloc_array(static_cast<size_t>(m->pattern_count), sizeof(Pattern)));
+
+    for (int p = 0; p < file_patterns; ++p) {
+        if (!read_file_pattern(m, stream, &m->patterns[p])) return false;
+    }
+    for (int p = file_patterns; p < m->used_pattern_count; ++p) {
+        m->patterns[p].row_count = 64;
+        m->patterns[p].cells =
+            static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(64 * m->channel_count), sizeof(PatternCell)));
+    }
+
+    const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
+    m->instruments = static_cast<Instrument*>(mem_alloc_array(static_cast<size_t>(instrument_count), sizeof(Instrument)));
+    for (int32_t i = 0; i < instrument_count; ++i) {
+        if (!read_instrument(m, stream, i, file_size)) return false;
+    }
+    return true;
+}
+
+Module* music_load(void* name, SampleLoadCallback on_sample_load) {
+    load_error = "";
+    auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
+    ModuleStream* stream = stream_open(name);
+    if (!stream) {
+        load_error = music_file_callbacks_installed() ? "cannot open the file" : "no file operations installed";
+        mem_free(module);
+        return nullptr;
+    }
+    module->on_sample_load = on_sample_load;
+    const bool parsed = music_parse_xm(module, stream);
+    stream_close(stream);
+    if (parsed) return module;
+    music_free(module);
+    return nullptr;
+}
+
+bool music_free(Module* module) {
+    if (!module) return false;
+    while (fill_busy.load()) {
+    }
+    music_stop(module);
+    if (module->instruments) {
+        for (int32_t i = 0; i < module->instrument_count; ++i) {
+            Instrument* instrument = &module->instruments[i];
+            for (int32_t j = 0; j < instrument->sample_count && j < 16; ++j) {
+                Sample* sample = instrument->samples[j];
+                if (!sample || sample == &empty_sample) continue;
+                mem_free(sample->data);
+                mem_free(sample);
+            }
+        }
+        mem_free(module->instruments);
+    }
+    if (module->patterns) {
+        for (int32_t p = 0; p < module->pattern_count; ++p) mem_free(module->patterns[p].cells);
+        mem_free(module->patterns);
+    }
+    mem_free(module);
+    return true;
+}

@@ -1,0 +1,116 @@
+// The song as the player holds it in memory, and the file access the loader
+// reads it through.
+#pragma once
+#include <cstdint>
+
+struct Module;
+
+struct PatternCell {
+    uint8_t note;        // 0 none, 1-96 a note, 255 key-off
+    uint8_t instrument;  // 0 none, 1-128
+    uint8_t volume;      // volume-column byte
+    uint8_t effect;
+    uint8_t param;
+};
+
+struct Pattern {
+    int32_t row_count;
+    PatternCell* cells;  // row-major: row r, channel c at r * channel_count + c
+};
+
+struct EnvelopePoint {
+    uint16_t tick;
+    uint16_t value;
+};
+
+struct Sample {
+    int16_t* data;  // length frames, then an 8-frame tail holding the guard frame
+    uint32_t length;
+    uint32_t loop_start;
+    uint32_t loop_length;  // never 0 when length > 0
+    uint8_t volume;
+    int8_t finetune;
+    uint32_t panning;
+    uint8_t bits;
+    uint8_t loop_mode;  // 1 none, 2 forward, 4 ping-pong
+    int8_t relative_note;
+};
+
+struct Instrument {
+    int32_t sample_count;
+    Sample* samples[16];  // slots past sample_count point at empty_sample
+    uint8_t sample_map[96];
+    EnvelopePoint volume_envelope[12];
+    EnvelopePoint panning_envelope[12];
+    uint8_t volume_point_count;
+    uint8_t panning_point_count;
+    uint8_t volume_sustain;
+    uint8_t volume_loop_start;
+    uint8_t volume_loop_end;
+    uint8_t panning_sustain;
+    uint8_t panning_loop_start;
+    uint8_t panning_loop_end;
+    uint8_t volume_envelope_flags;  // bit 0 on, bit 1 sustain, bit 2 loop
+    uint8_t panning_envelope_flags;
+    uint8_t autovib_type;
+    uint8_t autovib_sweep;
+    uint8_t autovib_depth;
+    uint8_t autovib_rate;
+    uint16_t fadeout;
+};
+
+using SampleLoadCallback = void (*)(void* buffer, int32_t byte_count, uint8_t bits, int32_t instrument_index,
+                                    int32_t sample_index);
+
+struct Module {
+    Pattern* patterns;
+    Instrument* instruments;
+    int32_t tick_frames_left;
+    int32_t frames_per_tick;
+    int16_t song_length;
+    int16_t restart_order;
+    int16_t channel_count;
+    int32_t used_pattern_count;
+    int32_t pattern_count;
+    int16_t instrument_count;
+    uint16_t flags;  // bit 0: linear frequency table
+    int16_t default_speed;
+    int16_t default_bpm;
+    uint8_t orders[256];
+    uint8_t initial_global_volume;
+    int32_t global_volume;
+    uint8_t global_volume_slide;
+    int32_t tick;
+    int32_t speed;
+    int32_t bpm;
+    int32_t row;
+    int32_t order;
+    int32_t pattern_delay;
+    int32_t next_row;
+    int32_t next_order;
+    int32_t time_ms;
+    void (*on_tick)(Module* module);
+    SampleLoadCallback on_sample_load;
+};
+
+// Shared by every instrument slot without a sample; never freed.
+extern Sample empty_sample;
+
+using FileOpen = void* (*)(void* name);
+using FileClose = int (*)(void* handle);
+using FileRead = void (*)(void* destination, int32_t count, void* handle);
+using FileSeek = void (*)(void* handle, int32_t offset, uint8_t mode);
+using FileTell = int32_t (*)(void* handle);
+
+struct FileCallbacks {
+    FileOpen open;
+    FileClose close;
+    FileRead read;
+    FileSeek seek;
+    FileTell tell;
+};
+
+void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell);
+bool music_file_callbacks_installed();
+Module* music_load(void* name, SampleLoadCallback on_sample_load);
+bool music_free(Module* module);

@@ -1,0 +1,3 @@
+#include "music/replay.h"
+
+void replay_tick(Module*) {}

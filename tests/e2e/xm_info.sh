@@ -1,0 +1,31 @@
+#!/bin/bash
+# quillfen-xm info as a user runs it: a good song, a file that is not a
+# module, a missing file, wrong usage, --help.
+set -u
+xm=$1
+writer=$2
+out=$3
+mkdir -p "$out"
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$writer" "$out/test.xm" || fail "could not write the test song"
+info=$("$xm" info "$out/test.xm") || fail "info failed on a good song"
+echo "$info"
+for line in "channels: 4" "orders: 4" "restart: 0" "patterns: 2" "instruments: 3" "samples: 3" \
+            "frequency table: linear" "speed: 6" "tempo: 125"; do
+    echo "$info" | grep -qx "$line" || fail "missing '$line'"
+done
+
+head -c 300 /dev/urandom > "$out/noise.bin"
+err=$("$xm" info "$out/noise.bin" 2>&1 >/dev/null); status=$?
+[ "$status" = 1 ] || fail "noise: status $status"
+echo "$err" | grep -q "noise.bin" || fail "noise: message does not name the file: $err"
+
+err=$("$xm" info "$out/missing.xm" 2>&1 >/dev/null); status=$?
+[ "$status" = 1 ] || fail "missing file: status $status"
+echo "$err" | grep -q "missing.xm" || fail "missing file: message does not name the file"
+
+"$xm" info >/dev/null 2>&1; [ $? = 2 ] || fail "no file: not a usage error"
+"$xm" frobnicate >/dev/null 2>&1; [ $? = 2 ] || fail "unknown command: not a usage error"
+"$xm" --help | grep -q "info FILE" || fail "--help does not explain info"
+echo "PASS"

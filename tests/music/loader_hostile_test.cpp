@@ -1,0 +1,75 @@
+// Damaged images load or are refused without reading outside the image or
+// the blocks the loader allocated (run under ASan in the sanitizer build).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/xm_load.h"
+#include "xm_writer.h"
+
+namespace {
+std::vector<uint8_t> small_song() {
+    xmw::Song song;
+    song.channels = 3;
+    song.orders = {0, 1, 0};
+    song.patterns = {xmw::Pattern{4, {}, xmw::Coding::packed}, xmw::Pattern{2, {}, xmw::Coding::unpacked}};
+    song.patterns[0].at(0, 0, 3) = {49, 1, 0x30, 0x0A, 0x0F};
+    song.patterns[0].at(3, 2, 3) = {97, 2, 0, 0x0E, 0x61};
+    xmw::Instrument lead = xmw::single_sample_instrument(xmw::sine_sample(40, 10, false, 100));
+    lead.samples[0].loop = xmw::pingpong_loop;
+    lead.samples[0].loop_start = 5;
+    lead.samples[0].loop_length = 30;
+    lead.volume.points = {{0, 0}, {4, 64}, {10, 32}};
+    lead.volume.flags = 7;
+    lead.volume.loop_end = 2;
+    xmw::Instrument bass = xmw::single_sample_instrument(xmw::sine_sample(30, 15, true, 9000));
+    bass.samples.push_back(xmw::sine_sample(12, 4, false, 50));
+    song.instruments = {lead, xmw::Instrument{}, bass};
+    return xmw::write(song);
+}
+
+void expect_sane(const ModulePtr& m) {
+    ASSERT_GE(m->channel_count, 1);
+    ASSERT_LE(m->channel_count, 32);
+    for (int i = 0; i < m->instrument_count; ++i) {
+        for (int j = 0; j < m->instruments[i].sample_count; ++j) {
+            const Sample& s = *m->instruments[i].samples[j];
+            if (s.length == 0) continue;
+            ASSERT_NE(s.data, nullptr);
+            ASSERT_GT(s.loop_length, 0u);
+            ASSERT_LE(uint64_t{s.loop_start} + s.loop_length, uint64_t{s.length} + 7);
+            volatile int16_t touch = s.data[s.loop_start + s.loop_length];  // the guard frame is inside
+            (void)touch;
+        }
+    }
+}
+
+TEST(LoaderHostile, TruncatedAtEveryOffset) {
+    const std::vector<uint8_t> image = small_song();
+    for (size_t size = 0; size <= image.size(); ++size) {
+        std::vector<uint8_t> truncated(image.begin(), image.begin() + static_cast<long>(size));
+        truncated.shrink_to_fit();
+        ModulePtr m = load_xm(truncated);
+        if (size < 17) {
+            EXPECT_FALSE(m);
+        }
+        if (m) expect_sane(m);
+    }
+}
+
+TEST(LoaderHostile, RandomByteChanges) {
+    const std::vector<uint8_t> image = small_song();
+    std::mt19937 random(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> damaged = image;
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int c = 0; c < changes; ++c) {
+            // Leave the signature alone most of the time, so the damage reaches the loader.
+            const size_t at = 17 + random() % (damaged.size() - 17);
+            damaged[at] = static_cast<uint8_t>(random());
+        }
+        ModulePtr m = load_xm(damaged);
+        if (m) expect_sane(m);
+    }
+}
+}  // namespace

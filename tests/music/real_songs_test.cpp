@@ -1,0 +1,64 @@
+// Real songs from Debian packages load with plausible counts and free
+// completely (the sanitizer build checks the latter). The folder comes from
+// QF_SONG_DIR; the test skips when it is not set or empty.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/xm_load.h"
+
+namespace {
+std::vector<std::filesystem::path> song_files() {
+    std::vector<std::filesystem::path> files;
+    const char* dir = std::getenv("QF_SONG_DIR");
+    if (!dir || !std::filesystem::is_directory(dir)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() == ".xm") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RealSongs, EveryDebianSongLoadsWithPlausibleCounts) {
+    const auto files = song_files();
+    if (files.empty()) GTEST_SKIP() << "no songs in QF_SONG_DIR";
+    EXPECT_GE(files.size(), 10u);
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const std::vector<uint8_t> image = read_bytes(path);
+        ModulePtr m = load_xm(image);
+        ASSERT_TRUE(m);
+        EXPECT_GE(m->channel_count, 2);
+        EXPECT_LE(m->channel_count, 32);
+        EXPECT_GE(m->song_length, 1);
+        EXPECT_GE(m->pattern_count, 1);
+        EXPECT_GE(m->instrument_count, 1);
+        EXPECT_GE(m->default_speed, 1);
+        EXPECT_GE(m->default_bpm, 32);
+        int samples = 0;
+        uint64_t frames = 0;
+        for (int i = 0; i < m->instrument_count; ++i) {
+            for (int j = 0; j < m->instruments[i].sample_count; ++j) {
+                ++samples;
+                frames += m->instruments[i].samples[j]->length;
+            }
+        }
+        EXPECT_GE(samples, 1);
+        // The decoded frames cannot outnumber the bytes of the file.
+        EXPECT_GT(frames, 0u);
+        EXPECT_LE(frames, image.size());
+        for (int p = 0; p < m->pattern_count; ++p) {
+            EXPECT_GE(m->patterns[p].row_count, 1);
+            EXPECT_LE(m->patterns[p].row_count, 256);
+        }
+    }
+}
+}  // namespace
