@@ -21,6 +21,8 @@ err=$("$xm" info "$out/noise.bin" 2>&1 >/dev/null); status=$?
 [ "$status" = 1 ] || fail "noise: status $status"
 echo "$err" | grep -q "noise.bin" || fail "noise: message does not name the file: $err"
 
+"$xm" info "$out" >/dev/null 2>&1; [ $? = 1 ] || fail "a directory: not status 1"
+
 err=$("$xm" info "$out/missing.xm" 2>&1 >/dev/null); status=$?
 [ "$status" = 1 ] || fail "missing file: status $status"
 echo "$err" | grep -q "missing.xm" || fail "missing file: message does not name the file"

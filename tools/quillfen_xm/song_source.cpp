@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +18,11 @@ void* open_loaded_image(void*) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        *why = "is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *why = std::strerror(errno);
