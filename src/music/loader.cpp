@@ -103,8 +103,12 @@ void read_envelope(ModuleStream* stream, EnvelopePoint* points) {
 }
 
 // Point indices past the stored points would make the envelope read beyond
-// its 12 points; such a sustain or loop is switched off instead.
-void sanitize_envelope(uint8_t* count, uint8_t* flags, uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
+// its 12 points; such a sustain or loop is switched off instead. Values are
+// volumes and pannings of 0 to 64: larger ones would overflow the envelope's
+// fixed-point value.
+void sanitize_envelope(EnvelopePoint* points, uint8_t* count, uint8_t* flags, uint8_t sustain, uint8_t loop_start,
+                       uint8_t loop_end) {
+    for (int i = 0; i < 12; ++i) points[i].value = std::min<uint16_t>(points[i].value, 64);
     if (*count > 12) *count = 12;
     if (*count < 2) {
         *flags = 0;
@@ -128,9 +132,9 @@ void read_instrument_fields(ModuleStream* stream, Instrument* instrument) {
                           &instrument->autovib_depth,      &instrument->autovib_rate};
     for (uint8_t* field : bytes) *field = read_u8(stream);
     instrument->fadeout = static_cast<uint16_t>(read_u16(stream) << 1);
-    sanitize_envelope(&instrument->volume_point_count, &instrument->volume_envelope_flags,
+    sanitize_envelope(instrument->volume_envelope, &instrument->volume_point_count, &instrument->volume_envelope_flags,
                       instrument->volume_sustain, instrument->volume_loop_start, instrument->volume_loop_end);
-    sanitize_envelope(&instrument->panning_point_count, &instrument->panning_envelope_flags,
+    sanitize_envelope(instrument->panning_envelope, &instrument->panning_point_count, &instrument->panning_envelope_flags,
                       instrument->panning_sustain, instrument->panning_loop_start, instrument->panning_loop_end);
 }
 

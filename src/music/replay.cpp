@@ -1,3 +1,595 @@
+// The replay engine: moves the song position, reads rows and applies the XM
+// effects and the volume column to the channels, tick by tick.
 #include "music/replay.h"
 
-void replay_tick(Module*) {}
+#include <algorithm>
+#include <cmath>
+
+#include "music/modulators.h"
+#include "music/output.h"
+
+Channel channels[kChannelCount];
+const Instrument empty_instrument{};
+
+namespace {
+// The loop row an E6 asked for in the row being read, -1 for none.
+int32_t loop_jump_row = -1;
+// Set by B in the row being read: a later D keeps B's order.
+bool jump_mark = false;
+
+struct Lookup {
+    const Instrument* instrument;
+    Sample* sample;
+};
+
+Lookup lookup(const Module* m, const Channel* c) {
+    if (c->latched_instrument >= m->instrument_count) {
+        empty_sample.data = nullptr;
+        return {&empty_instrument, &empty_sample};
+    }
+    const Instrument* instrument = &m->instruments[c->latched_instrument];
+    // latched_note stays below 96: notes outside 1-96 never latch.
+    const uint8_t slot = instrument->sample_map[c->latched_note];
+    Sample* sample = slot < 16 ? instrument->samples[slot] : &empty_sample;
+    return {instrument, sample ? sample : &empty_sample};
+}
+
+// The cells of the row being played, or null when there are none.
+const PatternCell* row_cells(const Module* m) {
+    if (m->channel_count <= 0) return nullptr;
+    const uint8_t pattern_number = m->orders[m->order];
+    if (pattern_number >= m->pattern_count) return nullptr;
+    const Pattern& pattern = m->patterns[pattern_number];
+    // A D may land beyond a shorter pattern's rows: that row is played empty.
+    if (!pattern.cells || m->row >= pattern.row_count || m->row < 0) return nullptr;
+    return pattern.cells + m->row * m->channel_count;
+}
+
+int32_t pattern_rows_at(const Module* m, int32_t order) {
+    const uint8_t pattern_number = m->orders[order];
+    return pattern_number < m->pattern_count ? m->patterns[pattern_number].row_count : 0;
+}
+
+int32_t restart_position(const Module* m) {
+    // A restart outside the song plays it from the start.
+    return (m->restart_order >= 0 && m->restart_order < m->song_length) ? m->restart_order : 0;
+}
+
+bool is_note(uint8_t note) { return note >= 1 && note <= 96; }
+
+void remember(uint8_t* memory, uint8_t value) {
+    if (value != 0) *memory = value;
+}
+
+// Periods stay far inside the integer range, whatever a song does to them.
+void add_period(Channel* c, int32_t delta) {
+    constexpr int32_t kLimit = 1 << 30;
+    c->period = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(c->period) + delta, -kLimit, kLimit));
+}
+
+void volume_slide_tick(Channel* c) {
+    const uint8_t m = c->volume_slide_memory;
+    if (m >> 4) {
+        c->volume = std::min(c->volume + (m >> 4), 64);
+    } else {
+        c->volume = std::max(c->volume - (m & 15), 0);
+    }
+    c->update_flags |= kUpdateVolume;
+}
+
+void step_envelopes(Channel* c, const Instrument* instrument) {
+    if ((instrument->volume_envelope_flags & 1) && !c->volume_envelope_finished) {
+        envelope_step(c, volume_envelope_state(c), instrument->volume_envelope_flags, instrument->volume_point_count,
+                      instrument->volume_envelope, instrument->volume_loop_end, instrument->volume_loop_start,
+                      instrument->volume_sustain, kUpdateVolume);
+    }
+    if ((instrument->panning_envelope_flags & 1) && !c->panning_envelope_finished) {
+        envelope_step(c, panning_envelope_state(c), instrument->panning_envelope_flags,
+                      instrument->panning_point_count, instrument->panning_envelope, instrument->panning_loop_end,
+                      instrument->panning_loop_start, instrument->panning_sustain, kUpdatePanning);
+    }
+}
+
+void step_fadeout(Channel* c, const Instrument* instrument) {
+    if (!c->key_off) return;
+    c->fadeout_volume = std::max(c->fadeout_volume - instrument->fadeout, 0);
+    c->update_flags |= kUpdateVolume;
+}
+
+void set_envelope_position(Channel* c, const Instrument* instrument, uint8_t param) {
+    if (!(instrument->volume_envelope_flags & 1)) return;
+    const EnvelopePoint* t = instrument->volume_envelope;
+    const int32_t n = instrument->volume_point_count;
+    const int32_t p = param;
+    int32_t j = 0;
+    // Stops at the last stored point rather than reading the one after it.
+    while (j < n - 1 && p > t[j + 1].tick) ++j;
+    c->volume_envelope_point = j;
+    if (j >= n - 1) {
+        c->volume_envelope_value = t[n - 1].value;
+        c->volume_envelope_finished = 1;
+        return;
+    }
+    const int32_t ticks = t[j + 1].tick - t[j].tick;
+    const int32_t step = ticks == 0 ? 0 : (static_cast<int32_t>(t[j + 1].value) - t[j].value) * 65536 / ticks;
+    c->volume_envelope_finished = 0;
+    c->volume_envelope_position = p;
+    c->volume_envelope_step = step;
+    const int64_t fixed = static_cast<int64_t>(t[j].value) * 65536 + static_cast<int64_t>(p - t[j].tick) * step;
+    c->volume_envelope_fixed = static_cast<int32_t>(std::clamp<int64_t>(fixed, 0, 64 << 16));
+    c->volume_envelope_value = c->volume_envelope_fixed >> 16;
+    c->volume_envelope_point = j + 1;
+}
+
+void retrigger_volume(Channel* c) {
+    int32_t v = c->volume;
+    switch (c->retrig_volume_code) {
+        case 0: return;
+        case 1: v -= 1; break;
+        case 2: v -= 2; break;
+        case 3: v -= 4; break;
+        case 4: v -= 8; break;
+        case 5: v -= 16; break;
+        case 6: v = 2 * v / 3; break;
+        case 7: v >>= 1; break;
+        case 9: v += 1; break;
+        case 10: v += 2; break;
+        case 11: v += 4; break;
+        case 12: v += 8; break;
+        case 13: v += 16; break;
+        case 14: v = 3 * v / 2; break;
+        case 15: v *= 2; break;
+        default: break;
+    }
+    c->volume = std::clamp(v, 0, 64);
+    c->update_flags |= kUpdateVolume;
+}
+
+struct RowContext {
+    Module* m;
+    Channel* c;
+    const PatternCell* cell;
+    Sample* sample;
+    const Instrument* instrument;
+    int32_t saved_period, saved_volume, saved_panning;
+};
+
+void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
+    Channel* c = r.c;
+    switch (x) {
+        case 0x1:
+            remember(&c->fine_up_memory, y);
+            add_period(c, -4 * c->fine_up_memory);
+            break;
+        case 0x2:
+            remember(&c->fine_down_memory, y);
+            add_period(c, 4 * c->fine_down_memory);
+            break;
+        case 0x4: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y); break;
+        // Written into the shared sample, so later notes on it keep it.
+        case 0x5: r.sample->finetune = static_cast<int8_t>(y); break;
+        case 0x6:
+            if (y == 0) {
+                c->pattern_loop_row = r.m->row;
+            } else {
+                if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
+                if (c->pattern_loop_count != 0) loop_jump_row = c->pattern_loop_row;
+            }
+            break;
+        case 0x7: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0x0F) | (y << 4)); break;
+        case 0x8:
+            c->panning = 16 * y;
+            c->update_flags |= kUpdatePanning;
+            break;
+        case 0xA:
+            remember(&c->fine_volume_memory, y);
+            c->volume = std::min(c->volume + c->fine_volume_memory, 64);
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0xB:
+            remember(&c->fine_volume_memory, y);
+            c->volume = std::max(c->volume - c->fine_volume_memory, 0);
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0xD:
+            c->update_flags &= ~(kUpdatePitch | kUpdateVolume | kUpdatePanning | kUpdateTrigger);
+            c->period = r.saved_period;
+            c->volume = r.saved_volume;
+            c->panning = r.saved_panning;
+            break;
+        case 0xE: r.m->pattern_delay = y * r.m->speed; break;
+        default: break;
+    }
+}
+
+void effect_row(const RowContext& r) {
+    Module* m = r.m;
+    Channel* c = r.c;
+    const uint8_t param = r.cell->param;
+    const uint8_t x = param >> 4, y = param & 15;
+    switch (r.cell->effect) {
+        case 0x1: remember(&c->porta_up_memory, param); break;
+        case 0x2: remember(&c->porta_down_memory, param); break;
+        case 0x3:
+            remember(&c->porta_speed, param);
+            c->porta_target = c->note_period;
+            c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
+            break;
+        case 0x4:
+            if (x) c->vibrato_speed = x;
+            if (y) c->vibrato_depth = y;
+            vibrato_apply(c);
+            break;
+        case 0x5:
+            c->porta_target = c->note_period;
+            remember(&c->volume_slide_memory, param);
+            c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
+            break;
+        case 0x6:
+            remember(&c->volume_slide_memory, param);
+            vibrato_apply(c);
+            break;
+        case 0x7:
+            if (x) c->tremolo_speed = x;
+            if (y) c->tremolo_depth = y;
+            break;
+        case 0x8:
+            c->panning = param;
+            c->update_flags |= kUpdatePanning;
+            break;
+        case 0x9: {
+            if (param) c->sample_offset_memory = param;
+            const uint32_t offset = static_cast<uint32_t>(c->sample_offset_memory) * 256;
+            if (offset < r.sample->loop_start + r.sample->loop_length) {
+                c->voice->start_offset = offset;
+            } else {
+                c->update_flags &= ~kUpdateTrigger;
+                c->update_flags |= kUpdateRewind;
+            }
+            break;
+        }
+        case 0xA: remember(&c->volume_slide_memory, param); break;
+        case 0xB:
+            m->next_row = 0;
+            m->next_order = param >= m->song_length ? 0 : param;
+            jump_mark = true;
+            break;
+        case 0xC:
+            c->volume = param;
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0xD:
+            m->next_row = 10 * x + y;
+            if (m->next_row > 63) m->next_row = 0;
+            if (!jump_mark) m->next_order = m->order + 1;
+            if (m->next_order >= m->song_length) m->next_order = 0;
+            break;
+        case 0xE: extended_row(r, x, y); break;
+        case 0xF:
+            if (param < 32) m->speed = param; else replay_set_bpm(m, param);
+            break;
+        case 0x10:
+            m->global_volume = std::min<int32_t>(param, 64);
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0x11: remember(&m->global_volume_slide, param); break;
+        case 0x15: set_envelope_position(c, r.instrument, param); break;
+        case 0x19:
+            remember(&c->panning_slide_memory, param);
+            if (param) c->update_flags |= kUpdatePanning;
+            break;
+        case 0x1B:
+            if (param) {
+                c->retrig_volume_code = x;
+                c->retrig_interval = y;
+            }
+            break;
+        case 0x1D:
+            if (param) {
+                c->tremor_on = static_cast<uint8_t>(x + 1);
+                c->tremor_off = static_cast<uint8_t>(y + 1);
+            }
+            tremor_apply(c);
+            break;
+        case 0x21:
+            if (x == 1) {
+                remember(&c->extra_fine_up_memory, y);
+                add_period(c, -c->extra_fine_up_memory);
+            } else if (x == 2) {
+                remember(&c->extra_fine_down_memory, y);
+                add_period(c, c->extra_fine_down_memory);
+            }
+            break;
+        default: break;
+    }
+}
+
+void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
+    Channel* c = r.c;
+    const int32_t tick = r.m->tick;
+    switch (x) {
+        case 0x9:
+            if (y && tick % y == 0) c->update_flags |= kUpdatePitch | kUpdateVolume | kUpdateTrigger;
+            break;
+        case 0xC:
+            if (tick == y) {
+                c->volume = 0;
+                c->update_flags |= kUpdateVolume;
+            }
+            break;
+        case 0xD:
+            if (tick == y) {
+                channel_reset(c, r.sample);
+                c->period = c->note_period;
+                c->update_flags |= kUpdatePitch;
+                if (r.cell->volume) volume_column_row(c, r.cell->volume);
+                c->update_flags |= kUpdateTrigger;
+            } else {
+                c->update_flags &= ~(kUpdatePitch | kUpdateVolume | kUpdatePanning | kUpdateTrigger);
+            }
+            break;
+        default: break;
+    }
+}
+
+void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
+    Channel* c = r.c;
+    int32_t semitones = 0;
+    switch (r.m->tick % 3) {
+        case 1: semitones = x; break;
+        case 2: semitones = y; break;
+        default: break;
+    }
+    if (r.m->flags & 1) {
+        c->period_offset = 64 * semitones;
+    } else {
+        const int32_t f = r.sample->finetune;
+        c->period_offset = amiga_period(c->real_note + semitones, f) - amiga_period(c->real_note, f);
+    }
+    c->update_flags |= kUpdatePitch;
+}
+
+void effect_tick(const RowContext& r) {
+    Module* m = r.m;
+    Channel* c = r.c;
+    const uint8_t param = r.cell->param;
+    const uint8_t x = param >> 4, y = param & 15;
+    switch (r.cell->effect) {
+        case 0x0:
+            if (param) arpeggio_tick(r, x, y);
+            break;
+        case 0x1:
+            add_period(c, -4 * c->porta_up_memory);
+            if (c->period < 56) c->period = 56;
+            c->update_flags |= kUpdatePitch;
+            break;
+        case 0x2:
+            add_period(c, 4 * c->porta_down_memory);
+            c->update_flags |= kUpdatePitch;
+            break;
+        case 0x3: tone_porta_step(c); break;
+        case 0x4:
+            vibrato_apply(c);
+            vibrato_advance(c);
+            break;
+        case 0x5:
+            tone_porta_step(c);
+            volume_slide_tick(c);
+            break;
+        case 0x6:
+            vibrato_apply(c);
+            vibrato_advance(c);
+            volume_slide_tick(c);
+            break;
+        case 0x7: tremolo_apply(c); break;
+        case 0xA: volume_slide_tick(c); break;
+        case 0xE: extended_tick(r, x, y); break;
+        case 0x11: {
+            const uint8_t slide = m->global_volume_slide;
+            if (slide >> 4) {
+                m->global_volume = std::min(m->global_volume + (slide >> 4), 64);
+            } else if (slide & 15) {
+                m->global_volume = std::max(m->global_volume - (slide & 15), 0);
+            }
+            break;
+        }
+        case 0x19: {
+            const uint8_t slide = c->panning_slide_memory;
+            if (slide >> 4) {
+                c->panning = std::min(c->panning + (slide >> 4), 255);
+            } else if (slide & 15) {
+                c->panning = std::max(c->panning - (slide & 15), 0);
+            }
+            c->update_flags |= kUpdatePanning;
+            break;
+        }
+        case 0x1B:
+            if (c->retrig_interval && m->tick % c->retrig_interval == 0) {
+                retrigger_volume(c);
+                c->update_flags |= kUpdateTrigger;
+            }
+            break;
+        case 0x1D: tremor_apply(c); break;
+        default: break;
+    }
+}
+
+void volume_column_tick(Channel* c, uint8_t v) {
+    const uint8_t y = v & 15;
+    switch (v >> 4) {
+        case 0x6:
+        case 0x7:
+        case 0xD:
+        case 0xE: volume_column_row(c, v); break;
+        case 0xB:
+            c->vibrato_depth = y;
+            vibrato_apply(c);
+            vibrato_advance(c);
+            break;
+        case 0xF: tone_porta_step(c); break;
+        default: break;
+    }
+}
+
+void row_channel(Module* m, Channel* c, const PatternCell* cell) {
+    const bool porta = cell->effect == 0x3 || cell->effect == 0x5;
+    // Notes outside the format's 1-96 (other than key-off) count as no note.
+    const uint8_t note = (is_note(cell->note) || cell->note == 255) ? cell->note : 0;
+    if (cell->instrument != 0 && !porta) c->latched_instrument = static_cast<uint8_t>(cell->instrument - 1);
+    if (is_note(note) && !porta) c->latched_note = static_cast<uint8_t>(note - 1);
+    const Lookup found = lookup(m, c);
+    RowContext r{m, c, cell, found.sample, found.instrument, c->period, c->volume, c->panning};
+
+    if (c->row_effect == 0x7 && cell->effect != 0x7) c->volume += c->volume_offset;
+    c->volume_offset = 0;
+    c->update_flags = 0;
+    c->row_effect = cell->effect;
+
+    if (is_note(note)) {
+        c->real_note = static_cast<uint8_t>(note + found.sample->relative_note - 1);
+        if (m->flags & 1) {
+            c->note_period = 7680 - 64 * c->real_note - found.sample->finetune / 2;
+        } else {
+            c->note_period = amiga_period(c->real_note, found.sample->finetune);
+        }
+        if (!porta) c->period = c->note_period;
+        c->update_flags = kUpdateTrigger;
+    }
+    c->period_offset = 0;
+    c->update_flags |= kUpdatePitch | kUpdateVolume;
+    if (cell->instrument != 0) channel_reset(c, found.sample);
+    if (cell->volume != 0) volume_column_row(c, cell->volume);
+    if (note == 255 || cell->effect == 0x14) c->key_off = 1;
+
+    const Instrument* instrument = found.instrument;
+    step_envelopes(c, instrument);
+    // A released note without a volume envelope is silent at once.
+    if (!(instrument->volume_envelope_flags & 1) && c->key_off) c->volume_envelope_value = 0;
+    step_fadeout(c, instrument);
+    effect_row(r);
+    auto_vibrato_apply(c, instrument);
+    voice_update(c, found.sample, m);
+}
+
+void tick_channel(Module* m, Channel* c, const PatternCell* cell) {
+    const Lookup found = lookup(m, c);
+    const RowContext r{m, c, cell, found.sample, found.instrument, 0, 0, 0};
+    c->volume_offset = 0;
+    c->period_offset = 0;
+    c->update_flags = 0;
+    step_envelopes(c, found.instrument);
+    step_fadeout(c, found.instrument);
+    volume_column_tick(c, cell->volume);
+    effect_tick(r);
+    auto_vibrato_apply(c, found.instrument);
+    voice_update(c, found.sample, m);
+}
+}  // namespace
+
+void channel_reset(Channel* c, const Sample* sample) {
+    c->volume = sample->volume;
+    c->panning = static_cast<int32_t>(sample->panning);
+    c->volume_envelope_value = 64;
+    c->panning_envelope_value = 32;
+    c->volume_envelope_position = c->volume_envelope_point = c->volume_envelope_step = 0;
+    c->panning_envelope_position = c->panning_envelope_point = c->panning_envelope_step = 0;
+    c->volume_envelope_finished = c->panning_envelope_finished = 0;
+    c->key_off = 0;
+    c->fadeout_volume = 65536;
+    c->auto_vibrato_position = 0;
+    c->auto_vibrato_sweep = 0;
+    if ((c->waveform_control & 0x0F) < 4) c->vibrato_position = 0;
+    if ((c->waveform_control >> 4) < 4) c->tremolo_position = 0;
+    c->tremor_counter = 0;
+    c->update_flags |= kUpdateVolume | kUpdatePanning;
+}
+
+void volume_column_row(Channel* c, uint8_t v) {
+    const uint8_t y = v & 15;
+    if (v >= 0x10 && v <= 0x50) {
+        c->volume = v - 16;
+        c->update_flags |= kUpdateVolume;
+        return;
+    }
+    switch (v >> 4) {
+        case 0x6:
+        case 0x8:
+            c->volume = std::max(c->volume - y, 0);
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0x7:
+        case 0x9:
+            c->volume = std::min(c->volume + y, 64);
+            c->update_flags |= kUpdateVolume;
+            break;
+        case 0xA: c->vibrato_speed = y; break;
+        case 0xB: c->vibrato_depth = y; break;
+        case 0xC:
+            c->panning = 16 * y;
+            c->update_flags |= kUpdatePanning;
+            break;
+        case 0xD:
+            c->panning -= y;
+            c->update_flags |= kUpdatePanning;
+            break;
+        case 0xE:
+            c->panning += y;
+            c->update_flags |= kUpdatePanning;
+            break;
+        case 0xF:
+            if (y) c->porta_speed = static_cast<uint8_t>(16 * y);
+            c->porta_target = c->note_period;
+            c->update_flags &= ~kUpdateTrigger;
+            break;
+        default: break;
+    }
+}
+
+void replay_set_bpm(Module* m, int32_t bpm) {
+    // A tempo of 0 or less would divide by zero; such songs play at 125.
+    if (bpm <= 0) bpm = 125;
+    m->bpm = bpm;
+    const double frames = 1000.0 / (bpm * static_cast<double>(0.4f)) * output_rate * static_cast<double>(0.001f);
+    // A tick shorter than a frame would never let the mix advance.
+    m->frames_per_tick = std::max<int32_t>(1, static_cast<int32_t>(std::lround(frames)));
+}
+
+void replay_row(Module* m) {
+    m->next_order = -1;
+    m->next_row = -1;
+    loop_jump_row = -1;
+    jump_mark = false;
+    const PatternCell* cells = row_cells(m);
+    if (!cells) return;
+    const int count = std::min<int>(m->channel_count, kChannelCount);
+    for (int c = 0; c < count; ++c) row_channel(m, &channels[c], &cells[c]);
+}
+
+void replay_tick_effects(Module* m) {
+    const PatternCell* cells = row_cells(m);
+    if (!cells) return;
+    const int count = std::min<int>(m->channel_count, kChannelCount);
+    for (int c = 0; c < count; ++c) tick_channel(m, &channels[c], &cells[c]);
+}
+
+void replay_tick(Module* m) {
+    if (m->tick != 0) {
+        replay_tick_effects(m);
+    } else {
+        if (m->next_order >= 0) m->order = m->next_order;
+        if (m->next_row >= 0) m->row = m->next_row;
+        replay_row(m);
+        if (m->next_row == -1) {
+            m->next_row = loop_jump_row >= 0 ? loop_jump_row : m->row + 1;
+            if (m->next_row >= pattern_rows_at(m, m->order)) {
+                m->next_order = m->order + 1 >= m->song_length ? restart_position(m) : m->order + 1;
+                m->next_row = 0;
+            }
+        }
+    }
+    m->tick += 1;
+    if (m->tick >= m->speed + m->pattern_delay) {
+        m->tick = 0;
+        m->pattern_delay = 0;
+    }
+}

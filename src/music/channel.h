@@ -1,0 +1,78 @@
+// Per-channel replay state.
+#pragma once
+#include <cstdint>
+
+#include "music/module.h"
+#include "music/voice.h"
+
+// update_flags bits: what voice control recomputes for this tick.
+enum : uint8_t {
+    kUpdatePitch = 0x01,
+    kUpdateVolume = 0x02,
+    kUpdatePanning = 0x04,
+    kUpdateTrigger = 0x08,
+    kUpdateRewind = 0x20,
+};
+
+struct Channel {
+    uint8_t latched_note;
+    uint8_t update_flags;
+    Voice* voice;
+    int32_t period;
+    int32_t volume;
+    int32_t panning;
+    int32_t volume_offset;
+    int32_t period_offset;
+    int32_t volume_envelope_position;
+    int32_t volume_envelope_point;
+    int32_t volume_envelope_fixed;
+    int32_t volume_envelope_value;
+    int32_t volume_envelope_step;
+    uint8_t volume_envelope_finished;
+    int32_t panning_envelope_position;
+    int32_t panning_envelope_point;
+    int32_t panning_envelope_fixed;
+    int32_t panning_envelope_value;
+    int32_t panning_envelope_step;
+    uint8_t panning_envelope_finished;
+    int32_t fadeout_volume;
+    int32_t auto_vibrato_position;
+    int32_t auto_vibrato_sweep;
+    uint8_t key_off;
+    uint8_t latched_instrument;
+    uint8_t real_note;
+    int32_t note_period;
+    uint8_t row_effect;
+    int32_t sample_offset_memory;
+    uint8_t porta_down_memory;
+    uint8_t porta_up_memory;
+    uint8_t extra_fine_down_memory;
+    uint8_t extra_fine_up_memory;
+    uint8_t volume_slide_memory;
+    uint8_t panning_slide_memory;
+    uint8_t retrig_volume_code;
+    uint8_t retrig_interval;
+    int32_t porta_target;
+    uint8_t porta_speed;
+    int8_t vibrato_position;
+    uint8_t vibrato_speed;
+    uint8_t vibrato_depth;
+    int8_t tremolo_position;
+    uint8_t tremolo_speed;
+    uint8_t tremolo_depth;
+    uint8_t tremor_counter;
+    uint8_t tremor_on;
+    uint8_t tremor_off;
+    int32_t pattern_loop_row;
+    int32_t pattern_loop_count;
+    uint8_t waveform_control;
+    uint8_t fine_volume_memory;
+    uint8_t fine_up_memory;
+    uint8_t fine_down_memory;
+};
+
+constexpr int kChannelCount = 32;
+extern Channel channels[kChannelCount];
+
+// All zero: envelopes off, no auto-vibrato, no fadeout.
+extern const Instrument empty_instrument;

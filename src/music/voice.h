@@ -1,0 +1,35 @@
+// Voice records: what the mixer plays, driven by voice control.
+#pragma once
+#include <cstdint>
+
+#include "music/module.h"
+
+struct Channel;
+
+struct Voice {
+    int32_t index;
+    int32_t volume;
+    int32_t panning;
+    uint32_t start_offset;
+    Sample* sample;  // null: silent
+    int32_t gain_left;
+    int32_t gain_right;
+    uint64_t position;  // 32.32 frames
+    uint64_t step;      // 32.32 frames per output frame
+    int32_t direction;  // 1 forward, 2 backward
+    int32_t ramp_target_left;
+    int32_t ramp_target_right;
+    int32_t level_left;  // 1/256 gain steps
+    int32_t level_right;
+    float ramp_delta_left;
+    float ramp_delta_right;
+    int32_t ramp_remaining;
+};
+
+// Two banks of 32; voice i and i + 32 are partners.
+constexpr int kVoiceCount = 64;
+extern Voice voice_table[kVoiceCount];
+
+void voice_update(Channel* channel, Sample* sample, Module* module);
+// Clears the table and numbers the voices, each with a step of 1.0.
+void voice_table_reset();
