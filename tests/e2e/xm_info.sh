@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 info=$("$xm" info "$out/test.xm") || fail "info failed on a good song"
 echo "$info"
 for line in "channels: 4" "orders: 4" "restart: 0" "patterns: 2" "instruments: 3" "samples: 3" \
-            "frequency table: linear" "speed: 6" "tempo: 125"; do
+            "frequency table: linear" "speed: 6" "tempo: 125" "length: 0:15"; do
     echo "$info" | grep -qx "$line" || fail "missing '$line'"
 done
 

@@ -2,9 +2,13 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "music/output.h"
+#include "music/song_length.h"
 #include "song_source.h"
 
 namespace {
+constexpr double kLengthCapSeconds = 3600;
+
 int total_samples(const Module& m) {
     int total = 0;
     for (int i = 0; i < m.instrument_count; ++i) total += m.instruments[i].sample_count;
@@ -31,6 +35,11 @@ int xm_info(const std::vector<std::string>& args) {
     std::printf("frequency table: %s\n", (m.flags & 1) ? "linear" : "amiga");
     std::printf("speed: %d\n", m.default_speed);
     std::printf("tempo: %d\n", m.default_bpm);
+    output_set_geometry(44100);
+    const SongLength length = music_measure_length(source.module, kLengthCapSeconds);
+    const int64_t seconds = length.frames / 44100;
+    std::printf("length: %lld:%02lld%s\n", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60),
+                length.capped ? " (capped: the song does not repeat within an hour)" : "");
     song_source_free(&source);
     return 0;
 }
