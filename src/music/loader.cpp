@@ -23,6 +23,9 @@ constexpr int kMaxRows = 256;
 constexpr int kSampleHeaderBytes = 40;
 // The loop's guard frame must land in the sample's 8-frame tail.
 constexpr uint32_t kTailFrames = 8;
+// Positions are 32.32 values that the mixer reflects at twice the loop end;
+// 2^28 frames keeps that far inside 64 bits (and is over 1.5 hours of sound).
+constexpr int64_t kMaxSampleFrames = int64_t{1} << 28;
 
 bool fail(const char* reason) {
     load_error = reason;
@@ -177,7 +180,8 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         sample->loop_start >>= 1;
         sample->loop_length >>= 1;
     }
-    const int64_t available_frames = std::max<int64_t>(available_bytes, 0) * 8 / sample->bits;
+    const int64_t available_frames =
+        std::min(std::max<int64_t>(available_bytes, 0) * 8 / sample->bits, kMaxSampleFrames);
     if (sample->length > available_frames) {
         sample->length = static_cast<uint32_t>(available_frames);
         if (sample->loop_mode == 1) sample->loop_length = sample->length;

@@ -1,0 +1,11 @@
+// A wave-out device for tests: it plays nothing, and its position is moved
+// by hand.
+#pragma once
+#include <cstdint>
+
+void fake_waveout_reset(bool open_fails = false);
+void fake_waveout_set_position(uint32_t bytes);
+void fake_waveout_advance(uint32_t bytes);
+// The buffer last written, null after a reset.
+const int16_t* fake_waveout_buffer();
+bool fake_waveout_open();

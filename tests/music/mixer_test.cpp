@@ -1,0 +1,189 @@
+// The mixer on hand-made voices and samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "music/mixer.h"
+#include "music/output.h"
+#include "music/voice.h"
+#include "platform/heap.h"
+
+namespace {
+constexpr uint64_t kOne = uint64_t{1} << 32;
+
+// A sample block laid out as the loader leaves it: 8 zero frames in front,
+// the frames, then an 8-frame tail with the guard frame.
+struct TestSample {
+    Sample sample{};
+    explicit TestSample(std::vector<int16_t> frames, uint8_t mode = 1, uint32_t loop_start = 0,
+                        uint32_t loop_length = 0) {
+        sample.length = static_cast<uint32_t>(frames.size());
+        sample.data = static_cast<int16_t*>(mem_alloc_array(frames.size() + 8, 2));
+        for (size_t i = 0; i < frames.size(); ++i) sample.data[i] = frames[i];
+        sample.loop_mode = mode;
+        sample.loop_start = mode == 1 ? 0 : loop_start;
+        sample.loop_length = mode == 1 ? sample.length : loop_length;
+        const uint32_t end = sample.loop_start + sample.loop_length;
+        if (mode == 2) sample.data[end] = sample.data[sample.loop_start];
+        if (mode == 4) sample.data[end] = sample.data[end - 1];
+    }
+    ~TestSample() { mem_free(sample.data); }
+};
+
+class Mixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output_set_geometry(44100);
+        voice_table_reset();
+    }
+    // A voice already at its gains: no ramp runs.
+    Voice& settled(Sample* s, int gain_left, int gain_right, uint64_t step = kOne) {
+        Voice& v = voice_table[0];
+        v.sample = s;
+        v.step = step;
+        v.direction = 1;
+        v.gain_left = v.ramp_target_left = gain_left;
+        v.gain_right = v.ramp_target_right = gain_right;
+        v.level_left = gain_left * 256;
+        v.level_right = gain_right * 256;
+        return v;
+    }
+    std::vector<float> mix(int frames) {
+        std::vector<float> area(2 * static_cast<size_t>(frames), 0.0f);
+        mixer_mix(area.data(), frames);
+        return area;
+    }
+};
+
+TEST_F(Mixer, SettledGainsAndUnitStepReproduceFrames) {
+    TestSample s({100, -200, 300, 32767, -32768, 7});
+    settled(&s.sample, 128, 64);
+    const auto area = mix(6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(area[2 * k], static_cast<float>(s.sample.data[k] * (128 / 255.0))) << k;
+        EXPECT_EQ(area[2 * k + 1], static_cast<float>(s.sample.data[k] * (64 / 255.0))) << k;
+    }
+}
+
+TEST_F(Mixer, InterpolatesWithTheThirtyOneBitFraction) {
+    TestSample s({0, 1000, 0, 0});
+    settled(&s.sample, 255, 255, kOne / 4);
+    const auto area = mix(4);
+    EXPECT_FLOAT_EQ(area[0], 0.0f);
+    EXPECT_FLOAT_EQ(area[2], 250.0f);
+    EXPECT_FLOAT_EQ(area[4], 500.0f);
+    EXPECT_FLOAT_EQ(area[6], 750.0f);
+}
+
+TEST_F(Mixer, NewNoteRampsInFromZero) {
+    TestSample s(std::vector<int16_t>(400, 10000), 2, 0, 400);
+    Voice& v = voice_table[0];
+    v.sample = &s.sample;
+    v.step = kOne;
+    v.direction = 1;
+    v.gain_left = 100;
+    v.gain_right = 50;
+    const auto area = mix(200);
+    for (int k = 0; k < 128; ++k) {
+        EXPECT_NEAR(area[2 * k], 10000.0 * k * 100 / (255.0 * 128), 0.02) << k;
+        EXPECT_NEAR(area[2 * k + 1], 10000.0 * k * 50 / (255.0 * 128), 0.02) << k;
+    }
+    EXPECT_EQ(area[2 * 150], static_cast<float>(10000 * (100 / 255.0)));
+    EXPECT_EQ(v.level_left, 100 * 256);
+    EXPECT_EQ(v.level_right, 50 * 256);
+    EXPECT_EQ(v.ramp_remaining, 0);
+}
+
+TEST_F(Mixer, RampContinuesAcrossCallsAndRestartsOnChange) {
+    TestSample s(std::vector<int16_t>(1000, 1000), 2, 0, 1000);
+    Voice& v = voice_table[0];
+    v.sample = &s.sample;
+    v.step = kOne;
+    v.direction = 1;
+    v.gain_left = v.gain_right = 128;
+    mix(50);
+    EXPECT_EQ(v.ramp_remaining, 78);
+    const int32_t level_after_50 = v.level_left;
+    EXPECT_NEAR(level_after_50, 50 * 128 * 256 / 128, 2);
+    mix(30);  // same gains: the ramp runs on
+    EXPECT_EQ(v.ramp_remaining, 48);
+    v.gain_left = 0;  // a change: a new ramp of full length from the level reached
+    mix(1);
+    EXPECT_EQ(v.ramp_remaining, 127);
+    EXPECT_EQ(v.ramp_target_left, 0);
+    mix(127);
+    EXPECT_EQ(v.level_left, 0);
+    EXPECT_EQ(v.level_right, 128 * 256);
+}
+
+TEST_F(Mixer, ForwardLoopWrapsAndKeepsTheFraction) {
+    TestSample s({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 4, 6);
+    Voice& v = settled(&s.sample, 255, 255);
+    v.position = (uint64_t{9} << 32) + 12345;
+    mix(1);
+    EXPECT_EQ(v.position, (uint64_t{4} << 32) + 12345);
+    v.position = uint64_t{3} << 32;
+    v.step = 3 * kOne + 7;
+    mix(3);  // 3, 6, 9.x, then 12.x wraps to 6.x
+    EXPECT_EQ(v.position, (uint64_t{6} << 32) + 21);
+}
+
+TEST_F(Mixer, PingPongReflectsAndAlternatesDirection) {
+    TestSample s({0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, 4, 2, 6);  // loop 2..8
+    Voice& v = settled(&s.sample, 255, 255);
+    v.position = uint64_t{7} << 32;
+    mix(1);
+    EXPECT_EQ(v.direction, 2);
+    EXPECT_EQ(v.position, (uint64_t{8} << 32) - 1);  // just below the end
+    std::vector<int> directions;
+    for (int i = 0; i < 14; ++i) {
+        mix(1);
+        directions.push_back(v.direction);
+    }
+    EXPECT_EQ(directions, (std::vector<int>{2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
+    v.position = uint64_t{3} << 32;
+    v.direction = 2;
+    mix(1);
+    EXPECT_EQ(v.direction, 1);
+    EXPECT_EQ(v.position, (uint64_t{2} << 32) - 1);  // one unit below the start
+}
+
+TEST_F(Mixer, PingPongFromFrameZeroReadsTheZeroInFront) {
+    TestSample s({1000, 2000, 3000, 4000}, 4, 0, 4);
+    Voice& v = settled(&s.sample, 255, 255);
+    v.position = uint64_t{1} << 32;
+    v.direction = 2;
+    const auto area = mix(3);  // 1, reflect at 0 to -2^-32, then forward
+    EXPECT_FLOAT_EQ(area[0], 2000.0f);
+    EXPECT_EQ(v.direction, 1);
+    // Frame -1 (zero) weighs 2^-31, frame 0 the rest.
+    EXPECT_NEAR(area[2], 1000.0 * 0x7FFFFFFF / 2147483648.0, 1e-3);
+}
+
+TEST_F(Mixer, SampleWithoutLoopEndsTheVoice) {
+    TestSample s({5, 5, 5});
+    Voice& v = settled(&s.sample, 255, 255);
+    const auto area = mix(6);
+    EXPECT_EQ(v.sample, nullptr);
+    EXPECT_EQ(v.position, 0u);
+    EXPECT_FLOAT_EQ(area[4], 5.0f);
+    EXPECT_FLOAT_EQ(area[6], 0.0f);
+}
+
+TEST_F(Mixer, EmptySampleIsNeverRead) {
+    Sample empty{};
+    Voice& v = settled(&empty, 255, 255);
+    const auto area = mix(4);
+    EXPECT_EQ(v.sample, nullptr);
+    for (float value : area) EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(Mixer, ConversionRoundsHalfToEvenAndClamps) {
+    const std::vector<float> in = {32767.5f, -32768.4f, 2.5f, 3.5f, -2.5f, 1e9f, -1e9f, NAN};
+    std::vector<int16_t> out(in.size());
+    mixer_to_pcm16(out.data(), in.data(), 4);
+    EXPECT_EQ(out, (std::vector<int16_t>{32767, -32768, 2, 4, -2, 32767, -32768, 0}));
+    mixer_to_pcm16(out.data(), in.data(), 0);
+    mixer_to_pcm16(nullptr, in.data(), 4);
+}
+}  // namespace
