@@ -185,9 +185,8 @@ bool music_stop(Module* module) {
     while (fill_busy != 0) {
     }
     if (mix_thread) {
-        while (thread_done == 0) Sleep(50);
-        // thread_done is also 1 before a new thread first runs; joining
-        // makes sure it has really ended before anything is released.
+        // Joining waits for the thread's end. Polling thread_done alone is
+        // not enough: it is also 1 before a new thread first runs.
         CloseThread(mix_thread);
         mix_thread = nullptr;
     }

@@ -7,7 +7,11 @@
 #include "commands.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quillfen-xm info FILE\n       quillfen-xm --help\n";
+constexpr const char* kUsage =
+    "usage: quillfen-xm info FILE\n"
+    "       quillfen-xm render FILE -o OUT.wav [--seconds S] [--rate HZ]\n"
+    "       quillfen-xm play FILE [--seconds S] [--rate HZ]\n"
+    "       quillfen-xm --help\n";
 
 constexpr const char* kHelp =
     "quillfen-xm - the Quillfen module player on its own\n"
@@ -15,7 +19,20 @@ constexpr const char* kHelp =
     "  quillfen-xm info FILE\n"
     "      Loads an XM module and prints what the player sees in it as\n"
     "      'key: value' lines: channels, orders, restart, patterns,\n"
-    "      instruments, samples, frequency table, speed and tempo.\n"
+    "      instruments, samples, frequency table, speed, tempo and length\n"
+    "      (one pass of the song: until it comes back to a row it has\n"
+    "      played, with jumps and pattern loops followed).\n"
+    "\n"
+    "  quillfen-xm render FILE -o OUT.wav [--seconds S] [--rate HZ]\n"
+    "      Renders the song into a 16-bit stereo WAV file without any audio\n"
+    "      device, sample for sample what the device would be given. Without\n"
+    "      --seconds it renders one pass of the song. The rate defaults to\n"
+    "      44100 Hz (1000 to 768000).\n"
+    "\n"
+    "  quillfen-xm play FILE [--seconds S] [--rate HZ]\n"
+    "      Plays the song on the default audio device with a status line of\n"
+    "      order, row and song time. q or Ctrl-C stops; --seconds stops after\n"
+    "      that long.\n"
     "\n"
     "  quillfen-xm --help\n"
     "      This text.\n"
@@ -36,6 +53,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "info") return xm_info(args);
+    if (command == "render") return xm_render(args);
+    if (command == "play") return xm_play(args);
     std::fprintf(stderr, "quillfen-xm: unknown command '%s'\n", command.c_str());
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,0 +1,37 @@
+#!/bin/bash
+# quillfen-xm render and play as a user runs them: renders hold sound, and
+# what play gives the audio device (SDL's disk driver) equals the render.
+set -u
+xm=$1
+writer=$2
+check=$3
+out=$4
+songs=${5:-}
+mkdir -p "$out"
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$writer" "$out/test.xm" || fail "could not write the test song"
+"$xm" render "$out/test.xm" -o "$out/test.wav" || fail "render failed"
+"$check" stats "$out/test.wav" || fail "the render holds no sound"
+"$xm" render "$out/test.xm" -o "$out/test_short.wav" --seconds 2.5 --rate 22050 || fail "render with options failed"
+[ "$(stat -c %s "$out/test_short.wav")" = $((44 + 55125 * 4)) ] || fail "--seconds 2.5 at 22050 Hz is not 55125 frames"
+"$xm" render "$out/test.xm" >/dev/null 2>&1; [ $? = 2 ] || fail "render without -o is not a usage error"
+"$xm" render "$out/test.xm" -o "$out/x.wav" --rate 12 >/dev/null 2>&1; [ $? = 2 ] || fail "a bad rate is not a usage error"
+"$xm" render "$out/test.xm" -o /nonexistent/dir/x.wav >/dev/null 2>&1; [ $? = 1 ] || fail "an unwritable output is not status 1"
+
+if [ -n "$songs" ] && ls "$songs"/*.xm >/dev/null 2>&1; then
+    for song in "$songs"/*.xm; do
+        name=$(basename "$song" .xm)
+        "$xm" render "$song" -o "$out/$name.wav" --seconds 20 2>/dev/null || fail "render of $name failed"
+        "$check" stats "$out/$name.wav" || fail "$name renders silent"
+    done
+fi
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/device.raw" "$xm" play "$out/test.xm" --seconds 3 2>/dev/null \
+    || fail "play failed"
+"$xm" render "$out/test.xm" -o "$out/same_span.wav" --seconds 10 2>/dev/null
+"$check" same "$out/device.raw" "$out/same_span.wav" 1.5 || fail "play gave the device other samples than render"
+
+SDL_AUDIODRIVER=nosuchdriver "$xm" play "$out/test.xm" --seconds 1 >/dev/null 2>&1; [ $? = 1 ] \
+    || fail "play without an audio device is not status 1"
+echo "PASS"
