@@ -1,6 +1,9 @@
 #include "music/mixer.h"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "music/output.h"
 #include "music/voice.h"
@@ -58,6 +61,52 @@ int64_t mix_steady(float* out, int frames, const int16_t* data, int64_t position
         position += step;
     }
     return position;
+}
+
+inline int32_t sample_pair(const int16_t* data, int64_t position) {
+    int32_t pair;
+    std::memcpy(&pair, data + static_cast<int32_t>(position >> 32), sizeof pair);
+    return pair;
+}
+
+// Four frames per iteration with the same arithmetic, lane by lane. The
+// addresses stay in integer registers; one 32-bit load fetches a frame's
+// sample and the next together.
+__attribute__((target("avx2"))) int64_t mix_steady_avx2(float* out, int frames, const int16_t* data,
+                                                        int64_t position, int64_t step, double left, double right) {
+    const __m256d factors = _mm256_setr_pd(left, right, left, right);
+    const __m256d fraction_scale = _mm256_set1_pd(1.0 / 2147483648.0);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
+        const __m128i pairs = _mm_setr_epi32(sample_pair(data, position), sample_pair(data, p1),
+                                             sample_pair(data, p2), sample_pair(data, p3));
+        const __m128i halves = _mm_setr_epi32(static_cast<int32_t>(static_cast<uint32_t>(position) >> 1),
+                                              static_cast<int32_t>(static_cast<uint32_t>(p1) >> 1),
+                                              static_cast<int32_t>(static_cast<uint32_t>(p2) >> 1),
+                                              static_cast<int32_t>(static_cast<uint32_t>(p3) >> 1));
+        const __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+        const __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
+        const __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(halves), fraction_scale);
+        const __m256d a = _mm256_add_pd(s0, _mm256_mul_pd(t, _mm256_sub_pd(s1, s0)));
+        const __m256d products_low = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0x50), factors);
+        const __m256d products_high = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0xFA), factors);
+        const __m256 current = _mm256_loadu_ps(out);
+        const __m256d sum_low = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(current)), products_low);
+        const __m256d sum_high = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(current, 1)), products_high);
+        _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(sum_high), _mm256_cvtpd_ps(sum_low)));
+        out += 8;
+        position = p3 + step;
+    }
+    return mix_steady(out, frames - i, data, position, step, left, right);
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+
+int64_t mix_steady_fast(float* out, int frames, const int16_t* data, int64_t position, int64_t step, double left,
+                        double right) {
+    if (has_avx2) return mix_steady_avx2(out, frames, data, position, step, left, right);
+    return mix_steady(out, frames, data, position, step, left, right);
 }
 
 int64_t mix_ramped(float* out, int frames, const int16_t* data, int64_t position, int64_t step, double* left,
@@ -166,8 +215,12 @@ void mix_voice(Voice* v, float* area, int32_t frames) {
                 position = mix_ramped(out, n, data, position, step, &left, &right, v->ramp_delta_left,
                                       v->ramp_delta_right);
                 end_ramp_segment(v, n, left, right);
+            } else if (v->gain_left == 0 && v->gain_right == 0) {
+                // A voice faded to nothing adds exact zeros: only its position moves.
+                position += static_cast<int64_t>(static_cast<uint64_t>(step) * static_cast<uint64_t>(n));
             } else {
-                position = mix_steady(out, n, data, position, step, v->gain_left / 255.0, v->gain_right / 255.0);
+                position =
+                    mix_steady_fast(out, n, data, position, step, v->gain_left / 255.0, v->gain_right / 255.0);
             }
         } else if (ramp) {
             end_ramp_segment(v, 0, 0, 0);

@@ -21,3 +21,12 @@ wait_for_window() {
     done
     return 1
 }
+
+# wait_for_display: waits until the X server answers.
+wait_for_display() {
+    for _ in $(seq 1 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}

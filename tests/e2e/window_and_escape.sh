@@ -13,9 +13,10 @@ binary=$1
 out=$2
 mkdir -p "$out"
 
+wait_for_display || fail "the X server did not answer"
 "$binary" 2>"$out/window_stderr.txt" &
 pid=$!
-wait_for_window "$pid" || fail "no window appeared"
+wait_for_window "$pid" || fail "no window appeared: $(cat "$out/window_stderr.txt")"
 sleep 1
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")

@@ -21,7 +21,10 @@ bool video_ready() {
     // Ctrl-C and kill should end the process as usual, not become a quit event
     // that the presentation never looks at.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "quillfen: no display: %s\n", SDL_GetError());
+        return false;
+    }
     if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -40,7 +43,10 @@ HWND CreateWindowExA(DWORD ex_style, const char*, const char* title, DWORD style
     // the device scales its 640x480 picture into it.
     if (style & WS_POPUP) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
-    if (!window) return nullptr;
+    if (!window) {
+        std::fprintf(stderr, "quillfen: no window: %s\n", SDL_GetError());
+        return nullptr;
+    }
     auto* object = new WindowObject;
     object->window = window;
     current_window = object;
@@ -100,7 +106,10 @@ bool glctx_make_current(HWND window) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         window->context = SDL_GL_CreateContext(window->window);
-        if (!window->context) return false;
+        if (!window->context) {
+            std::fprintf(stderr, "quillfen: no OpenGL context: %s\n", SDL_GetError());
+            return false;
+        }
         SDL_GL_SetSwapInterval(1);
     }
     current_window = window;

@@ -1,0 +1,103 @@
+// Mixer throughput in voice-frames per second, and whole-song render speed
+// as a multiple of real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "bench_songs.h"
+#include "music/loader.h"
+#include "music/memory_file.h"
+#include "music/mixer.h"
+#include "music/output.h"
+#include "music/song_length.h"
+#include "music/voice.h"
+#include "platform/heap.h"
+
+namespace {
+constexpr int kVoices = 32;
+constexpr int kFrames = 884;
+
+struct BenchSample {
+    Sample sample{};
+    BenchSample(uint8_t mode, uint32_t length) {
+        sample.length = length;
+        sample.data = static_cast<int16_t*>(mem_alloc_array(length + 8, 2));
+        for (uint32_t i = 0; i < length; ++i) sample.data[i] = static_cast<int16_t>((i * 2654435761u) >> 18);
+        sample.loop_mode = mode;
+        sample.loop_start = 100;
+        sample.loop_length = length - 100;
+        sample.data[length] = sample.data[mode == 4 ? length - 1 : 100];
+    }
+    ~BenchSample() { mem_free(sample.data); }
+};
+
+void setup_voices(Sample* sample, double step, bool ramping) {
+    output_set_geometry(44100);
+    voice_table_reset();
+    for (int i = 0; i < kVoices; ++i) {
+        Voice& v = voice_table[i];
+        v.sample = sample;
+        v.step = static_cast<uint64_t>((step + 0.01 * i) * 4294967296.0);
+        v.direction = 1;
+        v.position = static_cast<uint64_t>(100 + 37 * i) << 32;
+        v.gain_left = v.ramp_target_left = 20 + i;
+        v.gain_right = v.ramp_target_right = 60 - i;
+        v.level_left = ramping ? 0 : v.gain_left * 256;
+        v.level_right = ramping ? 0 : v.gain_right * 256;
+    }
+}
+
+void run_mix(benchmark::State& state, uint8_t mode, double step, bool ramping) {
+    BenchSample sample(mode, 20000);
+    setup_voices(&sample.sample, step, ramping);
+    std::vector<float> area(2 * kFrames);
+    for (auto _ : state) {
+        if (ramping) {
+            // Every voice changes its gains each block, so ramps never settle.
+            for (int i = 0; i < kVoices; ++i) voice_table[i].gain_left ^= 1;
+        }
+        mixer_mix(area.data(), kFrames);
+        benchmark::DoNotOptimize(area.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices * kFrames);
+}
+
+void BM_MixSettledForward(benchmark::State& state) { run_mix(state, 2, 0.75, false); }
+void BM_MixSettledForwardStepAboveOne(benchmark::State& state) { run_mix(state, 2, 1.9, false); }
+void BM_MixSettledPingPong(benchmark::State& state) { run_mix(state, 4, 1.1, false); }
+void BM_MixRamping(benchmark::State& state) { run_mix(state, 2, 0.75, true); }
+BENCHMARK(BM_MixSettledForward);
+BENCHMARK(BM_MixSettledForwardStepAboveOne);
+BENCHMARK(BM_MixSettledPingPong);
+BENCHMARK(BM_MixRamping);
+
+const std::vector<uint8_t>* bench_image = nullptr;
+void* open_bench_image(void*) {
+    return memfile_open_image(bench_image->data(), static_cast<int32_t>(bench_image->size()));
+}
+
+void BM_RenderSong32Channels(benchmark::State& state) {
+    static const std::vector<uint8_t> image = xmw::write(bench_song_32_channels());
+    bench_image = &image;
+    music_set_file_callbacks(open_bench_image, memfile_close, memfile_read, memfile_seek, memfile_tell);
+    Module* module = music_load(nullptr, nullptr);
+    output_set_geometry(44100);
+    const int64_t frames = music_measure_length(module, 600).frames;
+    double rendered_seconds = 0, wall_seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        music_render_start(module, 44100);
+        for (int64_t done = 0; done < frames; done += block_frames) benchmark::DoNotOptimize(music_render_block());
+        music_render_stop();
+        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rendered_seconds += static_cast<double>(frames) / 44100;
+    }
+    state.counters["song_seconds"] = static_cast<double>(frames) / 44100;
+    state.counters["x_real_time"] = rendered_seconds / wall_seconds;
+    music_free(module);
+}
+BENCHMARK(BM_RenderSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}  // namespace
+
+BENCHMARK_MAIN();
