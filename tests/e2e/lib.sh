@@ -30,3 +30,22 @@ wait_for_display() {
     done
     return 1
 }
+
+# dismiss_message_box CAPTION: clicks the OK button of the message box with
+# that caption, as a person would.
+dismiss_message_box() {
+    local caption=$1 line geometry width height x y
+    for _ in $(seq 1 50); do
+        line=$(xwininfo -root -tree 2>/dev/null | grep "\"$caption\": ()" | head -1)
+        [ -n "$line" ] && break
+        sleep 0.1
+    done
+    [ -n "$line" ] || return 1
+    geometry=$(echo "$line" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1)
+    width=${geometry%%x*}
+    height=$(echo "$geometry" | cut -dx -f2 | cut -d+ -f1)
+    x=$(echo "$geometry" | cut -d+ -f2)
+    y=$(echo "$geometry" | cut -d+ -f3)
+    # The OK button sits centred near the bottom of the box.
+    xdotool mousemove $((x + width / 2)) $((y + height - 28)) click 1
+}

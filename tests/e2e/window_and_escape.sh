@@ -1,6 +1,8 @@
 #!/bin/bash
-# Starts the presentation under Xvfb, checks its full-screen window, saves a
-# screenshot, presses Escape and expects a clean exit.
+# Starts the presentation under Xvfb with SDL's disk audio driver, checks its
+# full-screen window, saves a screenshot, presses Escape and expects a clean
+# exit; the sound it gave the device must equal the offline render of the
+# embedded song.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ] || [ "${QF_IN_XVFB:-}" != 1 ]; then
@@ -10,14 +12,17 @@ if [ -z "${DISPLAY:-}" ] || [ "${QF_IN_XVFB:-}" != 1 ]; then
 fi
 source "$here/lib.sh"
 binary=$1
-out=$2
+xm=$2
+check=$3
+out=$4
 mkdir -p "$out"
+rm -f "$out/presentation.raw"
 
 wait_for_display || fail "the X server did not answer"
-"$binary" 2>"$out/window_stderr.txt" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/presentation.raw" "$binary" 2>"$out/window_stderr.txt" &
 pid=$!
 wait_for_window "$pid" || fail "no window appeared: $(cat "$out/window_stderr.txt")"
-sleep 1
+sleep 3
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
@@ -28,4 +33,8 @@ xdotool key Escape
 status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status after Escape"
-echo "PASS: window shown, screenshot at $out/window.png, Escape exits 0"
+grep -q "sound output" "$out/window_stderr.txt" && fail "the sound output did not open"
+
+"$xm" render --embedded -o "$out/embedded_10s.wav" --seconds 10 2>/dev/null || fail "render --embedded failed"
+"$check" same "$out/presentation.raw" "$out/embedded_10s.wav" 2 || fail "the presentation's sound differs from the render"
+echo "PASS: window shown, screenshot at $out/window.png, sound equals the render, Escape exits 0"

@@ -30,4 +30,12 @@ echo "$err" | grep -q "missing.xm" || fail "missing file: message does not name 
 "$xm" info >/dev/null 2>&1; [ $? = 2 ] || fail "no file: not a usage error"
 "$xm" frobnicate >/dev/null 2>&1; [ $? = 2 ] || fail "unknown command: not a usage error"
 "$xm" --help | grep -q "info FILE" || fail "--help does not explain info"
-echo "PASS"
+echo "PASS (file)"
+
+embedded=$("$xm" info --embedded) || fail "info --embedded failed"
+length=$(echo "$embedded" | sed -n 's/^length: \([0-9]*\):\([0-9]*\).*/\1 \2/p')
+[ -n "$length" ] || fail "info --embedded gives no length"
+set -- $length
+[ $(( $1 * 60 + 10#$2 )) -ge 90 ] || fail "the embedded song is shorter than 90 s: $embedded"
+echo "$embedded" | grep -qx "frequency table: linear" || fail "the embedded song is not linear"
+echo "PASS (embedded)"

@@ -3,6 +3,7 @@
 #include "host/clock.h"
 #include "host/host.h"
 #include "host/scripted_effects.h"
+#include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
 
 namespace {
@@ -28,6 +29,16 @@ const Log kStartUp = {
     "fx_background_init()",
     "fx_scroller_init()",
 };
+
+// The song starts between the effects and the frame loop: callbacks, output
+// at 44100 (closing any earlier one first), load, play with the whole ring.
+const Log kSongStart = {
+    "waveOutReset(null)", "waveOutClose(null)", "waveOutOpen(44100)", "waveOutPrepareHeader(device, 353600, 12)",
+    "waveOutWrite(device)",
+};
+
+// The song is freed (stopping playback) and then the output closed.
+const Log kSongStop = {"waveOutUnprepareHeader(device)", "waveOutReset(device)", "waveOutClose(device)"};
 
 const Log kFrame = {
     "PeekMessageA(window, 1)",
@@ -55,8 +66,9 @@ Log concat(std::initializer_list<Log> parts) {
 
 class HostSequence : public ::testing::Test {
 protected:
-    void start(RecordingConfig config = {}, ScriptedEffects effects = {}) {
+    void start(RecordingConfig config = {}, ScriptedEffects effects = {}, bool audio_fails = false) {
         recording_reset(config);
+        fake_waveout_reset(audio_fails);
         scripted_effects_set(effects);
     }
     void TearDown() override { EXPECT_EQ(recording_live_objects(), 0); }
@@ -67,13 +79,29 @@ TEST_F(HostSequence, TwoFramesThenEscape) {
     config.escape_down_at_call = 3;
     start(config);
     EXPECT_EQ(host_run(), 0);
-    EXPECT_EQ(recording_log(), concat({kStartUp, {"GetAsyncKeyState(27)"}, kFrame, kFrame, kShutDown}));
+    EXPECT_EQ(recording_log(),
+              concat({kStartUp, kSongStart, {"GetAsyncKeyState(27)"}, kFrame, kFrame, kSongStop, kShutDown}));
 }
 
 TEST_F(HostSequence, EscapeAlreadyDownDrawsNoFrame) {
     start();
     EXPECT_EQ(host_run(), 0);
-    EXPECT_EQ(recording_log(), concat({kStartUp, {"GetAsyncKeyState(27)"}, kShutDown}));
+    EXPECT_EQ(recording_log(), concat({kStartUp, kSongStart, {"GetAsyncKeyState(27)"}, kSongStop, kShutDown}));
+}
+
+TEST_F(HostSequence, WithoutSoundOneBoxThenASilentRun) {
+    RecordingConfig config;
+    config.escape_down_at_call = 2;
+    start(config, {}, true);
+    EXPECT_EQ(host_run(), 0);
+    EXPECT_EQ(recording_log(),
+              concat({kStartUp,
+                      {"waveOutReset(null)", "waveOutClose(null)", "waveOutOpen(44100)",
+                       "MessageBoxA(null, Error during initialization of sound output, Quillfen, 0)",
+                       "GetAsyncKeyState(27)"},
+                      kFrame,
+                      {"waveOutReset(null)", "waveOutClose(null)"},
+                      kShutDown}));
 }
 
 TEST_F(HostSequence, FailingEffectStillRunsAllInitsAndShowsBothBoxes) {

@@ -34,6 +34,8 @@ constexpr const char* kHelp =
     "      order, row and song time. q or Ctrl-C stops; --seconds stops after\n"
     "      that long.\n"
     "\n"
+    "  FILE may be --embedded: the song linked into the presentation.\n"
+    "\n"
     "  quillfen-xm --help\n"
     "      This text.\n"
     "\n"

@@ -38,6 +38,8 @@ bool parse_xm_options(const std::vector<std::string>& args, bool allow_output, c
                 return usage_error(usage, "--rate needs a whole number of Hz from 1000 to 768000");
             }
             options->rate = static_cast<unsigned>(number);
+        } else if (arg == "--embedded" && options->file.empty()) {
+            options->file = arg;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return usage_error(usage, "unknown option '" + arg + "'");
         } else if (options->file.empty()) {

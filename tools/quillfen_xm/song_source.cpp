@@ -44,7 +44,11 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string
 bool song_source_load(const std::string& file, SongSource* source) {
     source->label = file;
     std::string why;
-    if (!read_file(file, &source->image, &why)) {
+    if (file == kEmbeddedSong) {
+        // The very bytes linked into the presentation.
+        source->label = "embedded song";
+        source->image.assign(song_data, song_data + song_size);
+    } else if (!read_file(file, &source->image, &why)) {
         std::fprintf(stderr, "quillfen-xm: %s: cannot read: %s\n", file.c_str(), why.c_str());
         return false;
     }

@@ -11,6 +11,9 @@ struct SongSource {
     Module* module = nullptr;
 };
 
+// Names the presentation's own song in place of a file.
+constexpr const char* kEmbeddedSong = "--embedded";
+
 // Reads and loads; on failure prints one line naming the file and why, and
 // returns false.
 bool song_source_load(const std::string& file, SongSource* source);

@@ -1,0 +1,28 @@
+#!/bin/bash
+# With an audio driver that cannot open: one box (its text on stderr too),
+# the presentation runs on silently, and Escape still exits 0.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${DISPLAY:-}" ] || [ "${QF_IN_XVFB:-}" != 1 ]; then
+    source "$here/lib.sh"
+    QF_IN_XVFB=1 run_in_xvfb "$0" "$@"
+    exit $?
+fi
+source "$here/lib.sh"
+binary=$1
+out=$2
+mkdir -p "$out"
+
+wait_for_display || fail "the X server did not answer"
+SDL_AUDIODRIVER=no_such_driver "$binary" 2>"$out/no_audio_stderr.txt" &
+pid=$!
+dismiss_message_box Quillfen || fail "no message box appeared"
+grep -q "Error during initialization of sound output" "$out/no_audio_stderr.txt" || fail "box text not on stderr"
+wait_for_window "$pid" || fail "no presentation window after the box"
+sleep 1
+kill -0 "$pid" || fail "presentation ended after the box"
+xdotool key Escape
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+echo "PASS"
