@@ -14,7 +14,8 @@ source "$here/lib.sh"
 binary=$1
 xm=$2
 check=$3
-out=$4
+image_check=$4
+out=$5
 mkdir -p "$out"
 rm -f "$out/presentation.raw"
 
@@ -22,7 +23,10 @@ wait_for_display || fail "the X server did not answer"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/presentation.raw" "$binary" 2>"$out/window_stderr.txt" &
 pid=$!
 wait_for_window "$pid" || fail "no window appeared: $(cat "$out/window_stderr.txt")"
-sleep 3
+sleep 1
+import -window root "$out/first_second.png" || fail "screenshot failed"
+"$image_check" band "$out/first_second.png" || fail "the band is not on screen as the picture says"
+sleep 2
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
