@@ -49,3 +49,18 @@ dismiss_message_box() {
     # The OK button sits centred near the bottom of the box.
     xdotool mousemove $((x + width / 2)) $((y + height - 28)) click 1
 }
+
+# wait_exit PID SECONDS: the process's exit status, or fails when it is
+# still running after that long.
+wait_exit() {
+    local pid=$1 seconds=$2
+    for _ in $(seq 1 $((seconds * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        fail "still running ${seconds} s after Escape"
+    fi
+    wait "$pid"
+}

@@ -23,6 +23,6 @@ sleep 1
 kill -0 "$pid" || fail "presentation ended after the box"
 xdotool key Escape
 status=0
-wait "$pid" || status=$?
+wait_exit "$pid" 10 || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 echo "PASS"

@@ -26,7 +26,11 @@ wait_for_window "$pid" || fail "no window appeared: $(cat "$out/window_stderr.tx
 sleep 1
 import -window root "$out/first_second.png" || fail "screenshot failed"
 "$image_check" band "$out/first_second.png" || fail "the band is not on screen as the picture says"
-sleep 2
+sleep 1
+import -window root "$out/scene_a.png" || fail "screenshot failed"
+sleep 1
+import -window root "$out/scene_b.png" || fail "screenshot failed"
+"$image_check" scene "$out/scene_a.png" "$out/scene_b.png" || fail "no lit, moving scene below the band"
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
@@ -35,7 +39,7 @@ import -window root "$out/window.png" || fail "screenshot failed"
 kill -0 "$pid" || fail "presentation ended before Escape"
 xdotool key Escape
 status=0
-wait "$pid" || status=$?
+wait_exit "$pid" 10 || status=$?
 [ "$status" = 0 ] || fail "exit status $status after Escape"
 grep -q "sound output" "$out/window_stderr.txt" && fail "the sound output did not open"
 

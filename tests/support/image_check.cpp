@@ -3,6 +3,9 @@
 //       screen rows 0-207 against texture rows 48-255 of the decoded band
 //       picture, sampled as the device samples it (texel centres half a
 //       pixel off, linear filtering).
+//   image_check scene FIRST.png SECOND.png
+//       the part below the band holds a lit, coloured scene that moves
+//       between the two shots.
 //   image_check region SHOT.png X Y W H
 //       prints the mean colour and brightness spread of a region.
 #include <png.h>
@@ -77,9 +80,31 @@ int band(const std::string& path) {
     std::sort(errors.begin(), errors.end());
     const double mean_brightness = brightness / static_cast<double>(errors.size());
     const int median = errors[errors.size() / 2];
-    const int p95 = errors[errors.size() * 95 / 100];
-    std::printf("band: mean brightness %.1f, error median %d, 95th percentile %d\n", mean_brightness, median, p95);
-    return (mean_brightness > 30 && median <= 3 && p95 <= 12) ? 0 : 1;
+    const double close = static_cast<double>(std::upper_bound(errors.begin(), errors.end(), 12) - errors.begin()) /
+                         static_cast<double>(errors.size());
+    // The particles and the mesh may cover parts of the band; the rest must match.
+    std::printf("band: mean brightness %.1f, error median %d, within 12 levels %.1f%%\n", mean_brightness, median,
+                100 * close);
+    return (mean_brightness > 30 && median <= 3 && close >= 0.8) ? 0 : 1;
+}
+
+int scene(const std::string& first_path, const std::string& second_path) {
+    Image first, second;
+    if (!read_png(first_path, &first) || !read_png(second_path, &second)) return 1;
+    int lit = 0, coloured = 0, changed = 0, total = 0;
+    for (int y = 208; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x, ++total) {
+            const uint8_t* a = first.at(x, y);
+            const uint8_t* b = second.at(x, y);
+            const int sum = a[0] + a[1] + a[2];
+            lit += sum > 150;
+            coloured += sum > 150 && (std::max({a[0], a[1], a[2]}) - std::min({a[0], a[1], a[2]})) > 60;
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
+        }
+    }
+    std::printf("scene: lit %.1f%%, coloured %.1f%%, changed %.1f%%\n", 100.0 * lit / total, 100.0 * coloured / total,
+                100.0 * changed / total);
+    return (lit > total / 50 && coloured > total / 100 && changed > total / 100) ? 0 : 1;
 }
 
 int region(const std::string& path, int x0, int y0, int w, int h) {
@@ -103,6 +128,7 @@ int region(const std::string& path, int x0, int y0, int w, int h) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "band" && argc == 3) return band(argv[2]);
+    if (command == "scene" && argc == 4) return scene(argv[2], argv[3]);
     if (command == "region" && argc == 7) {
         return region(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     }

@@ -92,5 +92,8 @@ struct RecBufferData {
     int locks = 0;
 };
 
+// The last matrix set for a transform state (identity when none was set).
+D3DMATRIX recording_transform(DWORD state);
+
 // Names the log uses for objects: "tex1", "vb1", "ib1"; "null" for none.
 std::string recording_name(const void* object);

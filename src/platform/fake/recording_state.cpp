@@ -76,3 +76,11 @@ std::string recording_name(const void* object) {
     const auto found = rec::names.find(object);
     return found == rec::names.end() ? "unknown" : found->second;
 }
+
+D3DMATRIX recording_transform(DWORD state) {
+    const auto found = rec::transforms.find(state);
+    if (found != rec::transforms.end()) return found->second;
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    return identity;
+}

@@ -9,6 +9,16 @@
 
 namespace {
 WindowObject* current_window = nullptr;
+// Set when an Escape press passes through SDL's queue: a tap shorter than a
+// frame is still seen, as the key-state query's "pressed since" bit would.
+SDL_atomic_t escape_pressed_since_query;
+
+int watch_escape(void*, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        SDL_AtomicSet(&escape_pressed_since_query, 1);
+    }
+    return 0;
+}
 
 // SDL falls back to drivers that show nothing when there is no display;
 // for the presentation that means no display at all, unless asked for.
@@ -29,6 +39,7 @@ bool video_ready() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    SDL_AddEventWatch(watch_escape, nullptr);
     return true;
 }
 }  // namespace
@@ -85,7 +96,8 @@ SHORT GetAsyncKeyState(int virtual_key) {
     // The state of the key now, not of a queued event.
     SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    return keys[SDL_SCANCODE_ESCAPE] ? static_cast<SHORT>(0x8000) : 0;
+    const bool tapped = SDL_AtomicSet(&escape_pressed_since_query, 0) != 0;
+    return (keys[SDL_SCANCODE_ESCAPE] || tapped) ? static_cast<SHORT>(0x8000) : 0;
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
