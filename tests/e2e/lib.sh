@@ -3,7 +3,8 @@ set -u
 
 # run_in_xvfb SCRIPT...: runs the script with DISPLAY set to a private server.
 run_in_xvfb() {
-    xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" "$@"
+    # A random first display number keeps parallel runs from racing for the same one.
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 640x480x24 -nolisten tcp" "$@"
 }
 
 fail() {

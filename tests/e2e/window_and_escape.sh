@@ -31,6 +31,12 @@ import -window root "$out/scene_a.png" || fail "screenshot failed"
 sleep 1
 import -window root "$out/scene_b.png" || fail "screenshot failed"
 "$image_check" scene "$out/scene_a.png" "$out/scene_b.png" || fail "no lit, moving scene below the band"
+sleep 5
+import -window root "$out/text_8s.png" || fail "screenshot failed"
+"$image_check" text "$out/text_8s.png" 208 480 300 || fail "no scroll text in its tint after 8 s"
+sleep 6
+import -window root "$out/text_14s.png" || fail "screenshot failed"
+"$image_check" text "$out/text_14s.png" 150 200 30 || fail "no line fading out above y = 200 after 14 s"
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"

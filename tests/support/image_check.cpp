@@ -6,6 +6,9 @@
 //   image_check scene FIRST.png SECOND.png
 //       the part below the band holds a lit, coloured scene that moves
 //       between the two shots.
+//   image_check text SHOT.png Y0 Y1 MIN
+//       at least MIN pixels in rows Y0 to Y1 - 1 carry the scroller's warm
+//       tint (red 255, green 232, blue 128, at any alpha over the dark).
 //   image_check region SHOT.png X Y W H
 //       prints the mean colour and brightness spread of a region.
 #include <png.h>
@@ -107,6 +110,22 @@ int scene(const std::string& first_path, const std::string& second_path) {
     return (lit > total / 50 && coloured > total / 100 && changed > total / 100) ? 0 : 1;
 }
 
+int text(const std::string& path, int y0, int y1, int minimum) {
+    Image shot;
+    if (!read_png(path, &shot)) return 1;
+    int tinted = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint8_t* p = shot.at(x, y);
+            if (p[0] < 90) continue;
+            const double g = p[1] / static_cast<double>(p[0]), b = p[2] / static_cast<double>(p[0]);
+            tinted += g > 0.86 && g < 0.96 && b > 0.4 && b < 0.56;
+        }
+    }
+    std::printf("text: %d tinted pixels in rows %d-%d\n", tinted, y0, y1 - 1);
+    return tinted >= minimum ? 0 : 1;
+}
+
 int region(const std::string& path, int x0, int y0, int w, int h) {
     Image shot;
     if (!read_png(path, &shot)) return 1;
@@ -129,6 +148,7 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "band" && argc == 3) return band(argv[2]);
     if (command == "scene" && argc == 4) return scene(argv[2], argv[3]);
+    if (command == "text" && argc == 6) return text(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (command == "region" && argc == 7) {
         return region(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     }
