@@ -32,7 +32,7 @@ void* mix_buffer_block = nullptr;
 float* mix_buffer = nullptr;  // 16-byte aligned inside mix_buffer_block
 BlockInfo* block_info_ring = nullptr;
 Module* playing_module = nullptr;
-int32_t write_block = 0;
+std::atomic<int32_t> write_block{0};
 std::atomic<int32_t> heard_block{0};
 HANDLE mix_thread = nullptr;
 
