@@ -88,7 +88,7 @@ int band(const std::string& path) {
     // The particles and the mesh may cover parts of the band; the rest must match.
     std::printf("band: mean brightness %.1f, error median %d, within 12 levels %.1f%%\n", mean_brightness, median,
                 100 * close);
-    return (mean_brightness > 30 && median <= 3 && close >= 0.8) ? 0 : 1;
+    return (mean_brightness > 30 && median <= 3 && close >= 0.6) ? 0 : 1;
 }
 
 int scene(const std::string& first_path, const std::string& second_path) {

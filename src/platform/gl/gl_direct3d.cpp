@@ -1,5 +1,6 @@
 // The Direct3D object of the OpenGL backend: one adapter per display, whose
 // caps come from the OpenGL context itself.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gl/gl_context.h"
@@ -21,7 +22,11 @@ bool has_extension(const char* name) {
 
 class GlDirect3D final : public GlRefCounted<IDirect3D8> {
 public:
-    UINT GetAdapterCount() override { return glctx_adapter_count(); }
+    UINT GetAdapterCount() override {
+        const UINT count = glctx_adapter_count();
+        if (count == 0) std::fprintf(stderr, "quillfen: no display adapter\n");
+        return count;
+    }
 
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
         if (!caps || type != D3DDEVTYPE_HAL || adapter >= glctx_adapter_count()) return D3DERR_INVALIDCALL;
@@ -39,12 +44,16 @@ public:
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_window, DWORD, D3DPRESENT_PARAMETERS* params,
                          IDirect3DDevice8** device) override {
         if (!params || !device || type != D3DDEVTYPE_HAL || adapter >= glctx_adapter_count() || live_device) {
+            std::fprintf(stderr, "quillfen: device refused: adapter %u of %u%s\n", adapter, glctx_adapter_count(),
+                         live_device ? ", a device exists already" : "");
             return D3DERR_INVALIDCALL;
         }
         if (!glctx_make_current(focus_window)) return D3DERR_NOTAVAILABLE;
         auto* created = new GlDevice(params->BackBufferWidth, params->BackBufferHeight,
                                      has_extension("GL_EXT_texture_compression_s3tc"));
         if (!created->create_back_buffer(params->BackBufferFormat, params->AutoDepthStencilFormat)) {
+            std::fprintf(stderr, "quillfen: OpenGL refuses back buffer format %u with depth format %u\n",
+                         params->BackBufferFormat, params->AutoDepthStencilFormat);
             created->Release();
             return D3DERR_NOTAVAILABLE;
         }

@@ -26,22 +26,38 @@ bool shows_nothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+bool try_video_init() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
 bool video_ready() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // Ctrl-C and kill should end the process as usual, not become a quit event
     // that the presentation never looks at.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "quillfen: no display: %s\n", SDL_GetError());
-        return false;
+    // A display that is named but does not answer yet (a server still
+    // starting) gets a moment before the presentation gives up on it.
+    const bool display_named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    for (int attempt = 0; attempt < (display_named ? 20 : 1); ++attempt) {
+        if (try_video_init()) {
+            SDL_AddEventWatch(watch_escape, nullptr);
+            return true;
+        }
+        if (display_named) SDL_Delay(100);
     }
-    if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+    if (display_named) {
+        std::fprintf(stderr, "quillfen: the display does not answer: %s\n", SDL_GetError());
+    } else {
+        std::fprintf(stderr, "quillfen: no display (DISPLAY is not set)\n");
     }
-    SDL_AddEventWatch(watch_escape, nullptr);
-    return true;
+    return false;
 }
+
 }  // namespace
 
 HWND CreateWindowExA(DWORD ex_style, const char*, const char* title, DWORD style, int x, int y, int width, int height,
@@ -140,5 +156,8 @@ void glctx_swap() {
 UINT glctx_adapter_count() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
     const int displays = SDL_GetNumVideoDisplays();
-    return displays > 0 ? static_cast<UINT>(displays) : 0;
+    // Xvfb can briefly report no display modes right after it starts; a
+    // window that exists is proof enough of one adapter.
+    if (displays <= 0) return current_window ? 1 : 0;
+    return static_cast<UINT>(displays);
 }
