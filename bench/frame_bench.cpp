@@ -9,7 +9,7 @@
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "platform/gl/gl_device.h"
-#include "platform/headless/stepped_counter.h"
+#include "platform/stepped_counter.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

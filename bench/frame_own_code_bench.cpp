@@ -7,6 +7,7 @@
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "platform/fake/recording.h"
+#include "platform/stepped_counter.h"
 
 namespace {
 void BM_FrameOwnCode(benchmark::State& state) {
@@ -19,7 +20,7 @@ void BM_FrameOwnCode(benchmark::State& state) {
     frame_dt = 1.0f / 60;
     for (auto _ : state) {
         recording_reset();  // keep the call log from growing
-        recording_advance_counter(16666667);
+        stepped_counter_advance(16666667);
         host_frame();
     }
     fx_cleanup_all();

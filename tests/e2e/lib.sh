@@ -7,6 +7,11 @@ run_in_xvfb() {
     xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 640x480x24 -nolisten tcp" "$@"
 }
 
+# True inside the private server a script re-ran itself in.
+in_private_xvfb() {
+    [ "${QF_IN_XVFB:-}" = 1 ] && [ -n "${DISPLAY:-}" ]
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1

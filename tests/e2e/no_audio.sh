@@ -3,12 +3,11 @@
 # the presentation runs on silently, and Escape still exits 0.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ] || [ "${QF_IN_XVFB:-}" != 1 ]; then
-    source "$here/lib.sh"
+source "$here/lib.sh"
+if ! in_private_xvfb; then
     QF_IN_XVFB=1 run_in_xvfb "$0" "$@"
     exit $?
 fi
-source "$here/lib.sh"
 binary=$1
 out=$2
 mkdir -p "$out"

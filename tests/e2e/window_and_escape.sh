@@ -5,12 +5,11 @@
 # embedded song.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ] || [ "${QF_IN_XVFB:-}" != 1 ]; then
-    source "$here/lib.sh"
+source "$here/lib.sh"
+if ! in_private_xvfb; then
     QF_IN_XVFB=1 run_in_xvfb "$0" "$@"
     exit $?
 fi
-source "$here/lib.sh"
 binary=$1
 xm=$2
 check=$3

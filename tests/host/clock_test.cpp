@@ -4,18 +4,19 @@
 
 #include "host/clock.h"
 #include "platform/fake/recording.h"
+#include "platform/stepped_counter.h"
 
 namespace {
 TEST(FrameClock, ImmediateTicksAreZeroAndNeverNegative) {
-    recording_set_counter(123456789);
+    stepped_counter_start(123456789, 1000000000);
     clock_start();
     EXPECT_EQ(frame_dt, 0.0f);
     clock_tick();
     EXPECT_EQ(frame_dt, 0.0f);
-    recording_advance_counter(20000);  // 20 us: one unit of 1/65536 s and a remainder
+    stepped_counter_advance(20000);  // 20 us: one unit of 1/65536 s and a remainder
     clock_tick();
     EXPECT_EQ(frame_dt, 1.0f / 65536.0f);
-    recording_advance_counter(1);
+    stepped_counter_advance(1);
     clock_tick();
     EXPECT_GE(frame_dt, 0.0f);
 }
@@ -25,13 +26,13 @@ TEST(FrameClock, CarriedRemainderKeepsTheSumOnTime) {
     // remainder every frame. The base moves by whole ticks only, so at most
     // one tick per frame is counted twice: well inside one unit here.
     const int64_t frequency = 1000000000;
-    recording_set_counter(0, frequency);
+    stepped_counter_start(0, frequency);
     clock_start();
     double sum = 0;
     const int64_t frame_ticks = 16666667;
     const int frames = 10000;
     for (int i = 0; i < frames; ++i) {
-        recording_advance_counter(frame_ticks);
+        stepped_counter_advance(frame_ticks);
         clock_tick();
         sum += frame_dt;
     }
@@ -40,12 +41,12 @@ TEST(FrameClock, CarriedRemainderKeepsTheSumOnTime) {
 }
 
 TEST(FrameClock, RemainderGoesIntoTheNextFrame) {
-    recording_set_counter(0, 65536 * 3);
+    stepped_counter_start(0, 65536 * 3);
     clock_start();
-    recording_advance_counter(5);  // one unit (3 ticks) and 2 ticks left over
+    stepped_counter_advance(5);  // one unit (3 ticks) and 2 ticks left over
     clock_tick();
     EXPECT_EQ(frame_dt, 1.0f / 65536.0f);
-    recording_advance_counter(1);  // with the carried 2 ticks: another unit
+    stepped_counter_advance(1);  // with the carried 2 ticks: another unit
     clock_tick();
     EXPECT_EQ(frame_dt, 1.0f / 65536.0f);
     clock_tick();
@@ -53,9 +54,9 @@ TEST(FrameClock, RemainderGoesIntoTheNextFrame) {
 }
 
 TEST(FrameClock, UsesOnlyTheLowBitsOfTheFrequency) {
-    recording_set_counter(0, (int64_t{1} << 32) + 1000);
+    stepped_counter_start(0, (int64_t{1} << 32) + 1000);
     clock_start();
-    recording_advance_counter(500);
+    stepped_counter_advance(500);
     clock_tick();
     EXPECT_EQ(frame_dt, 0.5f);
 }

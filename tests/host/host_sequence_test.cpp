@@ -5,6 +5,7 @@
 #include "host/scripted_effects.h"
 #include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
+#include "platform/stepped_counter.h"
 
 namespace {
 using Log = std::vector<std::string>;
@@ -140,7 +141,7 @@ TEST_F(HostSequence, FrameClockStartsBeforeTheFirstFrame) {
     RecordingConfig config;
     config.escape_down_at_call = 2;
     start(config);
-    recording_set_counter(5000000000);
+    stepped_counter_start(5000000000, 1000000000);
     EXPECT_EQ(host_run(), 0);
     // The counter did not move between clock_start and the frame's tick.
     EXPECT_EQ(frame_dt, 0.0f);

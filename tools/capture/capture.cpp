@@ -20,7 +20,7 @@
 #include "music/memory_file.h"
 #include "music/output.h"
 #include "platform/gl/gl_device.h"
-#include "platform/headless/stepped_counter.h"
+#include "platform/stepped_counter.h"
 #include "platform/win_ui.h"
 #include "png_file.h"
 #include "wav_file.h"

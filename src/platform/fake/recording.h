@@ -53,9 +53,6 @@ RecBufferData* recording_buffer(const void* buffer);
 int recording_live_objects();
 int recording_pending_messages();
 
-// Counter: starts at 0 with frequency 10^9; tests move it by hand.
-void recording_set_counter(int64_t value, int64_t frequency = 1000000000);
-void recording_advance_counter(int64_t ticks);
 
 struct RecLevel {
     UINT width, height, pitch;
