@@ -180,6 +180,24 @@ TEST_F(Output, ManyPlayStopCyclesRaceFree) {
     }
 }
 
+TEST_F(Output, QueriesHammeredWhileTheThreadRefills) {
+    ASSERT_TRUE(music_open_output(44100));
+    ASSERT_TRUE(music_play(module_));
+    int32_t last_time = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 10 == 0) fake_waveout_advance(884 * 4);
+        const int32_t time = music_get_time(module_);
+        (void)music_get_order(module_);
+        (void)music_get_row(module_);
+        EXPECT_GE(time, 0);
+        last_time = std::max(last_time, time);
+        if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(wait_for([] { return music_write_block() == 300 % 100; }));
+    EXPECT_GT(last_time, 2000);  // the heard position moved on past the first ring
+    EXPECT_TRUE(music_stop(module_));
+}
+
 TEST_F(Output, FreeStopsPlaybackFirst) {
     ASSERT_TRUE(music_open_output(44100));
     ASSERT_TRUE(music_play(module_));
