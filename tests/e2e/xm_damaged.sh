@@ -6,7 +6,7 @@ xm=$1
 writer=$2
 out=$3
 mkdir -p "$out"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib.sh"
 "$writer" "$out/good.xm" || fail "could not write the test song"
 size=$(stat -c %s "$out/good.xm")
 check() {

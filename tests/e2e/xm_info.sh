@@ -6,7 +6,7 @@ xm=$1
 writer=$2
 out=$3
 mkdir -p "$out"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib.sh"
 
 "$writer" "$out/test.xm" || fail "could not write the test song"
 info=$("$xm" info "$out/test.xm") || fail "info failed on a good song"

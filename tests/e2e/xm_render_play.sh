@@ -8,7 +8,7 @@ check=$3
 out=$4
 songs=${5:-}
 mkdir -p "$out"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib.sh"
 
 "$writer" "$out/test.xm" || fail "could not write the test song"
 "$xm" render "$out/test.xm" -o "$out/test.wav" || fail "render failed"
