@@ -33,9 +33,16 @@ import -window root "$out/scene_b.png" || fail "screenshot failed"
 sleep 5
 import -window root "$out/text_8s.png" || fail "screenshot failed"
 "$image_check" text "$out/text_8s.png" 208 480 300 || fail "no scroll text in its tint after 8 s"
-sleep 6
-import -window root "$out/text_14s.png" || fail "screenshot failed"
-"$image_check" text "$out/text_14s.png" 150 200 30 || fail "no line fading out above y = 200 after 14 s"
+# From about 11 s on, lines fade out above y = 200, over the band's hills and
+# glow; a shot can fall between two lines, so three are taken.
+fading=0
+sleep 1.5
+for shot in 1 2 3; do
+    sleep 1.5
+    import -window root "$out/text_fading_$shot.png" || fail "screenshot failed"
+    "$image_check" text "$out/text_fading_$shot.png" 150 200 30 && fading=1
+done
+[ "$fading" = 1 ] || fail "no line fading out above y = 200 between 11 and 14 s"
 window=$(xdotool search --pid "$pid" --onlyvisible | head -1)
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
