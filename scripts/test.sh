@@ -31,7 +31,7 @@ fi
 
 echo "== ASan+UBSan build" >&2
 "$root/scripts/build.sh" "$root/build-asan" -DQUILLFEN_ASAN=ON -DQUILLFEN_BENCH=OFF
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit)
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|whole_run')
 
 echo "== TSan build" >&2
 "$root/scripts/build.sh" "$root/build-tsan" -DQUILLFEN_TSAN=ON -DQUILLFEN_BENCH=OFF
