@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "music/output.h"
+#include "platform/fake/fake_waveout.h"
+#include "platform/fake/recording.h"
 #include "music/song_length.h"
 #include "support/replay_harness.h"
 
@@ -104,12 +106,17 @@ TEST(HostileSongs, ManyLoadPlayFreeCyclesLeaveNothingBehind) {
     TestSong t(4, 16);
     t.cell(0, 0) = {49, 1, 0, 0, 0};
     const std::vector<uint8_t> image = xmw::write(t.song);
+    recording_reset();
+    fake_waveout_reset();
+    install_image_callbacks(image);
+    ASSERT_TRUE(music_open_output(44100));
     for (int cycle = 0; cycle < 200; ++cycle) {
-        ModulePtr m = load_xm(image);
-        ASSERT_TRUE(m);
-        ASSERT_TRUE(music_render_start(m.get(), 44100));
-        music_render_block();
-        music_render_stop();
+        Module* m = music_load(nullptr, nullptr);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(music_play(m));
+        fake_waveout_advance(static_cast<uint32_t>(cycle % 5) * 884 * 4);
+        ASSERT_TRUE(music_free(m));  // stops the mixing thread first
     }
+    music_close_output();
 }
 }  // namespace
