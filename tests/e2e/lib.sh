@@ -7,9 +7,12 @@ run_in_xvfb() {
     xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 640x480x24 -nolisten tcp" "$@"
 }
 
-# True inside the private server a script re-ran itself in.
-in_private_xvfb() {
-    [ "${QF_IN_XVFB:-}" = 1 ] && [ -n "${DISPLAY:-}" ]
+# ensure_private_xvfb "$0" "$@": re-runs the calling script inside a
+# private Xvfb and ends with its status, unless it already runs in one.
+ensure_private_xvfb() {
+    if [ "${QF_IN_XVFB:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then return 0; fi
+    QF_IN_XVFB=1 run_in_xvfb "$@"
+    exit $?
 }
 
 fail() {

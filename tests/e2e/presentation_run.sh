@@ -5,10 +5,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-if ! in_private_xvfb; then
-    QF_IN_XVFB=1 run_in_xvfb "$0" "$@"
-    exit $?
-fi
+ensure_private_xvfb "$0" "$@"
 binary=$1
 out=$2
 mkdir -p "$out"
