@@ -140,6 +140,8 @@ void music_reset_play_state(Module* m) {
     m->pattern_delay = 0;
     m->time_ms = 0;
     replay_set_bpm(m, m->default_bpm);
+    // Voices of an earlier song may still point at its freed samples.
+    voice_table_reset();
     const int count = std::clamp<int>(m->channel_count, 0, kChannelCount);
     std::memset(channels, 0, sizeof(Channel) * static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) channels[i].voice = &voice_table[i];
@@ -156,8 +158,6 @@ bool music_play(Module* module) {
         pcm_ring = nullptr;
     }
     music_reset_play_state(module);
-    // Voices of an earlier song may still point at its freed samples.
-    voice_table_reset();
     playing_module = module;
     allocate_play_buffers();
     wave_header = {};
@@ -190,17 +190,13 @@ bool music_stop(Module* module) {
         CloseThread(mix_thread);
         mix_thread = nullptr;
     }
-    mem_free(mix_buffer_block);
-    mix_buffer_block = nullptr;
-    mix_buffer = nullptr;
     if (wave_header.lpData) {
         waveOutUnprepareHeader(wave_out, &wave_header, sizeof wave_header);
         wave_header.dwFlags &= ~WHDR_PREPARED;
         wave_header.lpData = nullptr;
     }
     playing_module = nullptr;
-    mem_free(block_info_ring);
-    block_info_ring = nullptr;
+    release_mix_buffers();
     return true;
 }
 
@@ -239,7 +235,6 @@ int32_t music_get_time(Module* module) { return static_cast<int32_t>(query_block
 bool music_render_start(Module* module, uint32_t rate) {
     if (!module || rate < kMinOutputRate || rate > kMaxOutputRate || playing_module || pcm_ring) return false;
     output_set_geometry(rate);
-    voice_table_reset();
     music_reset_play_state(module);
     playing_module = module;
     allocate_play_buffers();

@@ -47,7 +47,7 @@ int32_t music_get_time(Module* module);
 void music_fill_block();
 
 // The play-state reset of music_play without any output: start values,
-// tempo, channels zeroed and bound to the first voice bank.
+// tempo, a cleared voice table, channels zeroed and bound to the first bank.
 void music_reset_play_state(Module* module);
 
 // The offline path: the same block fill with no device. Blocks come out in

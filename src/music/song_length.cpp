@@ -21,7 +21,6 @@ std::vector<int32_t> upcoming_row_key(const Module* m) {
 }  // namespace
 
 SongLength music_measure_length(Module* m, double max_seconds) {
-    voice_table_reset();
     music_reset_play_state(m);
     const auto cap = static_cast<int64_t>(max_seconds * output_rate);
     std::set<std::vector<int32_t>> played;

@@ -169,7 +169,10 @@ TEST_F(Scroller, NothingUntilTheFirstLineIsDue) {
     EXPECT_EQ(scroller_head->first_quad, 0);
     EXPECT_EQ(ring_end, scroller_head->quad_count);
     EXPECT_EQ(scroller_head->y, 465.0f - 0.2f * 25.0f);
-    EXPECT_EQ(calls_since(mark).size(), recording_log().size() - mark);
+    const Log calls = calls_since(mark);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("DrawIndexedPrimitive", 0) == 0; }),
+              1);  // drawn for the first time only now
 }
 
 TEST_F(Scroller, FrameMovesLinesAndDrawsTheRing) {

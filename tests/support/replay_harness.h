@@ -10,7 +10,6 @@ class ReplayHarness {
 public:
     explicit ReplayHarness(const xmw::Song& song, uint32_t rate = 44100) {
         output_set_geometry(rate);
-        voice_table_reset();
         image_ = xmw::write(song);
         module_ = load_xm(image_);
         if (module_) music_reset_play_state(module_.get());
