@@ -1,10 +1,9 @@
 #include "music/mixer.h"
 
-#include <immintrin.h>
-
+#include <atomic>
 #include <cmath>
-#include <cstring>
 
+#include "music/mix_span.h"
 #include "music/output.h"
 #include "music/voice.h"
 
@@ -31,96 +30,25 @@ int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const
     return static_cast<int64_t>((static_cast<uint64_t>(distance) + step - 1) / step);
 }
 
-// Interpolated sample at a 32.32 position: the fraction taken to 31 bits.
-inline double interpolate(const int16_t* data, int64_t position) {
-    const auto whole = static_cast<int32_t>(position >> 32);
-    const auto fraction = static_cast<uint32_t>(position);
-    const double t = static_cast<double>(fraction >> 1) * (1.0 / 2147483648.0);
-    const double s0 = data[whole];
-    const double s1 = data[whole + 1];
-    return s0 + t * (s1 - s0);
+std::atomic<MixerIsa> active_isa{mixer_best_isa()};
+
+int64_t mix_settled(const MixSpan& span, MixerIsa isa) {
+    if (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)) return mix_span_settled_avx512(span);
+    if (isa != MixerIsa::portable) return mix_span_settled_avx2(span);
+    return mix_span_settled_portable(span);
 }
 
-int64_t mix_steady(float* out, int frames, const int16_t* data, int64_t position, int64_t step, double left,
-                   double right) {
-    int i = 0;
-    for (; i + 1 < frames; i += 2) {
-        const double a0 = interpolate(data, position);
-        const double a1 = interpolate(data, position + step);
-        out[0] = static_cast<float>(out[0] + a0 * left);
-        out[1] = static_cast<float>(out[1] + a0 * right);
-        out[2] = static_cast<float>(out[2] + a1 * left);
-        out[3] = static_cast<float>(out[3] + a1 * right);
-        out += 4;
-        position += 2 * step;
+// Mixes a ramp segment and leaves the factors after its last frame in the span.
+int64_t mix_ramp(MixSpan& span, MixerIsa isa) {
+    if (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step) &&
+        ramp_sums_exact(span.left, static_cast<float>(span.delta_left), span.frames) &&
+        ramp_sums_exact(span.right, static_cast<float>(span.delta_right), span.frames)) {
+        const int64_t position = mix_span_ramp_avx512(span);
+        span.left += span.frames * span.delta_left;
+        span.right += span.frames * span.delta_right;
+        return position;
     }
-    if (i < frames) {
-        const double a = interpolate(data, position);
-        out[0] = static_cast<float>(out[0] + a * left);
-        out[1] = static_cast<float>(out[1] + a * right);
-        position += step;
-    }
-    return position;
-}
-
-inline int32_t sample_pair(const int16_t* data, int64_t position) {
-    int32_t pair;
-    std::memcpy(&pair, data + static_cast<int32_t>(position >> 32), sizeof pair);
-    return pair;
-}
-
-// Four frames per iteration with the same arithmetic, lane by lane. The
-// addresses stay in integer registers; one 32-bit load fetches a frame's
-// sample and the next together.
-__attribute__((target("avx2"))) int64_t mix_steady_avx2(float* out, int frames, const int16_t* data,
-                                                        int64_t position, int64_t step, double left, double right) {
-    const __m256d factors = _mm256_setr_pd(left, right, left, right);
-    const __m256d fraction_scale = _mm256_set1_pd(1.0 / 2147483648.0);
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
-        const __m128i pairs = _mm_setr_epi32(sample_pair(data, position), sample_pair(data, p1),
-                                             sample_pair(data, p2), sample_pair(data, p3));
-        const __m128i halves = _mm_setr_epi32(static_cast<int32_t>(static_cast<uint32_t>(position) >> 1),
-                                              static_cast<int32_t>(static_cast<uint32_t>(p1) >> 1),
-                                              static_cast<int32_t>(static_cast<uint32_t>(p2) >> 1),
-                                              static_cast<int32_t>(static_cast<uint32_t>(p3) >> 1));
-        const __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-        const __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-        const __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(halves), fraction_scale);
-        const __m256d a = _mm256_add_pd(s0, _mm256_mul_pd(t, _mm256_sub_pd(s1, s0)));
-        const __m256d products_low = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0x50), factors);
-        const __m256d products_high = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0xFA), factors);
-        const __m256 current = _mm256_loadu_ps(out);
-        const __m256d sum_low = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(current)), products_low);
-        const __m256d sum_high = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(current, 1)), products_high);
-        _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(sum_high), _mm256_cvtpd_ps(sum_low)));
-        out += 8;
-        position = p3 + step;
-    }
-    return mix_steady(out, frames - i, data, position, step, left, right);
-}
-
-const bool has_avx2 = __builtin_cpu_supports("avx2");
-
-int64_t mix_steady_fast(float* out, int frames, const int16_t* data, int64_t position, int64_t step, double left,
-                        double right) {
-    if (has_avx2) return mix_steady_avx2(out, frames, data, position, step, left, right);
-    return mix_steady(out, frames, data, position, step, left, right);
-}
-
-int64_t mix_ramped(float* out, int frames, const int16_t* data, int64_t position, int64_t step, double* left,
-                   double* right, float delta_left, float delta_right) {
-    for (int i = 0; i < frames; ++i) {
-        const double a = interpolate(data, position);
-        out[0] = static_cast<float>(out[0] + a * *left);
-        out[1] = static_cast<float>(out[1] + a * *right);
-        *left += delta_left;
-        *right += delta_right;
-        out += 2;
-        position += step;
-    }
-    return position;
+    return mix_span_ramp_sequential(span);
 }
 
 // Decides at the start of a segment whether a ramp runs; true when one does.
@@ -187,7 +115,7 @@ bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     return false;
 }
 
-void mix_voice(Voice* v, float* area, int32_t frames) {
+void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
     const Sample* sample = v->sample;
     const LoopBounds loop = loop_bounds(sample);
     auto position = static_cast<int64_t>(v->position);
@@ -208,19 +136,21 @@ void mix_voice(Voice* v, float* area, int32_t frames) {
             on_boundary = false;
         }
         if (n > 0) {
-            const int16_t* data = sample->data;
+            MixSpan span{out, n, sample->data, position, step, 0.0, 0.0, 0.0, 0.0};
             if (ramp) {
-                double left = v->level_left / kLevelScale;
-                double right = v->level_right / kLevelScale;
-                position = mix_ramped(out, n, data, position, step, &left, &right, v->ramp_delta_left,
-                                      v->ramp_delta_right);
-                end_ramp_segment(v, n, left, right);
+                span.left = v->level_left / kLevelScale;
+                span.right = v->level_right / kLevelScale;
+                span.delta_left = v->ramp_delta_left;
+                span.delta_right = v->ramp_delta_right;
+                position = mix_ramp(span, isa);
+                end_ramp_segment(v, n, span.left, span.right);
             } else if (v->gain_left == 0 && v->gain_right == 0) {
                 // A voice faded to nothing adds exact zeros: only its position moves.
                 position += static_cast<int64_t>(static_cast<uint64_t>(step) * static_cast<uint64_t>(n));
             } else {
-                position =
-                    mix_steady_fast(out, n, data, position, step, v->gain_left / 255.0, v->gain_right / 255.0);
+                span.left = v->gain_left / 255.0;
+                span.right = v->gain_right / 255.0;
+                position = mix_settled(span, isa);
             }
         } else if (ramp) {
             end_ramp_segment(v, 0, 0, 0);
@@ -235,8 +165,9 @@ void mix_voice(Voice* v, float* area, int32_t frames) {
 
 void mixer_mix(float* area, int32_t frames) {
     if (frames < 1 || !area) return;
+    const MixerIsa isa = active_isa.load(std::memory_order_relaxed);
     for (Voice& v : voice_table) {
-        if (v.sample) mix_voice(&v, area, frames);
+        if (v.sample) mix_voice(&v, area, frames, isa);
     }
 }
 
@@ -248,4 +179,32 @@ void mixer_to_pcm16(int16_t* destination, const float* source, int32_t frames) {
         if (value > 32767.0f) value = 32767.0f;
         destination[i] = static_cast<int16_t>(std::nearbyint(value));
     }
+}
+
+// No partial sum rounds when delta is a multiple of start's last mantissa
+// bit and the sums never grow out of start's binade. Ramps from silence
+// and ramps downward always qualify.
+bool ramp_sums_exact(double start, float delta, int32_t frames) {
+    if (delta == 0.0f || start == 0.0) return true;
+    int start_exponent = 0, delta_exponent = 0;
+    std::frexp(start, &start_exponent);
+    std::frexp(delta, &delta_exponent);
+    // A float is a multiple of 2^(exponent - 24), a double of 2^(exponent - 53).
+    if (delta_exponent - 24 < start_exponent - 53) return false;
+    return std::fabs(start + frames * delta) < std::ldexp(1.0, start_exponent);
+}
+
+MixerIsa mixer_best_isa() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
+        return MixerIsa::avx512;
+    }
+    if (__builtin_cpu_supports("avx2")) return MixerIsa::avx2;
+    return MixerIsa::portable;
+}
+
+bool mixer_use_isa(MixerIsa isa) {
+    if (static_cast<int>(isa) > static_cast<int>(mixer_best_isa())) return false;
+    active_isa.store(isa, std::memory_order_relaxed);
+    return true;
 }

@@ -1,0 +1,41 @@
+// The inner loops of the mixer: one voice over a run of frames that crosses
+// no loop boundary and no ramp end. Each instruction set has its own
+// kernels; all of them give the same bits.
+#pragma once
+#include <cstdint>
+
+struct MixSpan {
+    float* out;  // interleaved left, right
+    int32_t frames;
+    const int16_t* data;
+    int64_t position;  // 32.32; a reflection can leave it one unit below frame 0
+    int64_t step;      // negative while playing backward
+    double left;       // factors of the span's first frame
+    double right;
+    double delta_left;  // added to the factors after each frame (a ramp)
+    double delta_right;
+};
+
+// Each returns the position after the span. mix_span_ramp_avx512 takes the
+// factor of frame k as left + k * delta_left in one rounding, which is what
+// the running sum gives only when every partial sum is exact; the caller
+// checks that. mix_span_ramp_sequential adds frame by frame and leaves the
+// factors after the last frame in left and right.
+int64_t mix_span_settled_portable(const MixSpan& span);
+int64_t mix_span_ramp_sequential(MixSpan& span);
+int64_t mix_span_settled_avx2(const MixSpan& span);
+int64_t mix_span_settled_avx512(const MixSpan& span);
+int64_t mix_span_ramp_avx512(const MixSpan& span);
+// The AVX-512 kernels read a window of 32 frames per 8 output frames, so
+// they take steps of at most 30/7 frames.
+bool mix_span_avx512_takes_step(int64_t step);
+
+// True when start + k * delta, rounded once, is the running sum of k deltas
+// for every k up to frames.
+bool ramp_sums_exact(double start, float delta, int32_t frames);
+
+enum class MixerIsa { portable, avx2, avx512 };
+// The best the processor offers is chosen at start-up; tests pick others.
+// Returns false, changing nothing, when the processor lacks that set.
+bool mixer_use_isa(MixerIsa isa);
+MixerIsa mixer_best_isa();
