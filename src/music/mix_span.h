@@ -39,3 +39,4 @@ enum class MixerIsa { portable, avx2, avx512 };
 // Returns false, changing nothing, when the processor lacks that set.
 bool mixer_use_isa(MixerIsa isa);
 MixerIsa mixer_best_isa();
+MixerIsa mixer_active_isa();

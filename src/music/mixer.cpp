@@ -165,21 +165,12 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
 
 void mixer_mix(float* area, int32_t frames) {
     if (frames < 1 || !area) return;
-    const MixerIsa isa = active_isa.load(std::memory_order_relaxed);
+    const MixerIsa isa = mixer_active_isa();
     for (Voice& v : voice_table) {
         if (v.sample) mix_voice(&v, area, frames, isa);
     }
 }
 
-void mixer_to_pcm16(int16_t* destination, const float* source, int32_t frames) {
-    if (frames <= 0 || !destination || !source) return;
-    for (int32_t i = 0; i < 2 * frames; ++i) {
-        float value = source[i];
-        if (!(value > -32768.0f)) value = value != value ? 0.0f : -32768.0f;
-        if (value > 32767.0f) value = 32767.0f;
-        destination[i] = static_cast<int16_t>(std::nearbyint(value));
-    }
-}
 
 // No partial sum rounds when delta is a multiple of start's last mantissa
 // bit and the sums never grow out of start's binade. Ramps from silence
@@ -202,6 +193,8 @@ MixerIsa mixer_best_isa() {
     if (__builtin_cpu_supports("avx2")) return MixerIsa::avx2;
     return MixerIsa::portable;
 }
+
+MixerIsa mixer_active_isa() { return active_isa.load(std::memory_order_relaxed); }
 
 bool mixer_use_isa(MixerIsa isa) {
     if (static_cast<int>(isa) > static_cast<int>(mixer_best_isa())) return false;

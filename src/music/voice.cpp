@@ -3,6 +3,7 @@
 // is still sounding, so the two cross-fade instead of clicking.
 #include "music/voice.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +62,33 @@ void update_panning(const Channel* c, Voice* v) {
     set_gains(v);
 }
 
-int64_t linear_frequency(int32_t period, int32_t period_offset) {
-    const float x = static_cast<float>(4608 - period + period_offset) * (1.0f / 768.0f);
+int64_t linear_frequency_of(int32_t semitone_64ths) {
+    const float x = static_cast<float>(semitone_64ths) * (1.0f / 768.0f);
     const float f = 8363.0f * pow_f(2.0f, x);
     // Far beyond hearing either way; kept inside the integer range.
     if (!(f < 2147483647.0f)) return INT32_MAX;
     return static_cast<int64_t>(std::nearbyint(f));
+}
+
+// pow_f follows the x87's extended-precision path and costs more than the
+// rest of a channel's tick, while vibrato and slides bring the same pitches
+// back tick after tick. Results are kept by argument in a direct-mapped
+// table; a slot holds a tag (bit 31 set, then the argument) above the
+// frequency, so a racing reader sees a whole entry or a miss.
+constexpr int32_t kCachedArguments = 1 << 20;
+constexpr uint32_t kFrequencySlots = 4096;
+std::atomic<uint64_t> frequency_cache[kFrequencySlots];
+
+int64_t linear_frequency(int32_t period, int32_t period_offset) {
+    const int32_t argument = 4608 - period + period_offset;
+    if (argument <= -kCachedArguments || argument >= kCachedArguments) return linear_frequency_of(argument);
+    const auto tag = static_cast<uint64_t>(argument + kCachedArguments) | uint64_t{1} << 31;
+    std::atomic<uint64_t>& slot = frequency_cache[tag % kFrequencySlots];
+    const uint64_t entry = slot.load(std::memory_order_relaxed);
+    if (entry >> 32 == tag) return static_cast<int64_t>(entry & 0xFFFFFFFF);
+    const int64_t frequency = linear_frequency_of(argument);
+    slot.store(tag << 32 | static_cast<uint64_t>(frequency), std::memory_order_relaxed);
+    return frequency;
 }
 
 void update_pitch(const Channel* c, const Module* m, Voice* v) {

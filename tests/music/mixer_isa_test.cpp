@@ -126,6 +126,26 @@ TEST_P(MixerIsaPaths, GiveThePortableBits) {
     }
 }
 
+TEST_P(MixerIsaPaths, ConvertToThePortableSamples) {
+    if (static_cast<int>(GetParam()) > static_cast<int>(mixer_best_isa())) GTEST_SKIP() << "not on this processor";
+    std::mt19937 rng(3);
+    const std::vector<float> special = {32767.5f, -32768.4f, 2.5f, 3.5f, -2.5f, 1e9f, -1e9f, NAN, -NAN, INFINITY,
+                                        -INFINITY, 32766.5f, -32767.5f, 0.5f, -0.5f, -0.0f, 1.5f};
+    std::vector<float> source;
+    for (int i = 0; i < 1001; ++i) {
+        source.push_back(i % 3 ? special[rng() % special.size()]
+                               : std::uniform_real_distribution<float>(-40000.0f, 40000.0f)(rng));
+    }
+    const int32_t frames = static_cast<int32_t>(source.size() / 2);
+    std::vector<int16_t> portable(source.size(), 7), other(source.size(), 7);
+    mixer_use_isa(MixerIsa::portable);
+    mixer_to_pcm16(portable.data(), source.data(), frames);
+    mixer_use_isa(GetParam());
+    mixer_to_pcm16(other.data(), source.data(), frames);
+    EXPECT_EQ(portable, other);
+    EXPECT_EQ(other.back(), 7);  // the odd value is not part of any frame
+}
+
 INSTANTIATE_TEST_SUITE_P(Mixer, MixerIsaPaths, ::testing::Values(MixerIsa::avx2, MixerIsa::avx512));
 }  // namespace
 
