@@ -84,6 +84,8 @@ void end_ramp_segment(Voice* v, int frames, double left, double right) {
 bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     const uint8_t mode = v->sample->loop_mode;
     if (mode & 2) {
+        if (*position >= loop.end) *position -= loop.length;
+        // Only a step longer than the loop needs more than one pass back.
         if (*position >= loop.end) *position = loop.start + (*position - loop.start) % loop.length;
         return true;
     }
@@ -115,6 +117,27 @@ bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     return false;
 }
 
+// A voice faded to nothing adds exact zeros, so on a forward loop or none
+// it only moves: the rest of the call in one step instead of a segment per
+// loop pass. False when that shortcut does not apply.
+bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopBounds& loop) {
+    constexpr uint64_t kLargestStep = uint64_t{1} << 40;
+    constexpr int32_t kMostFrames = 1 << 20;  // with the step, keeps the sum inside 63 bits
+    const uint8_t mode = v->sample->loop_mode;
+    if (!(mode & 2) && (mode & 4)) return false;
+    if (v->direction == 2 || v->step > kLargestStep || frames > kMostFrames) return false;
+    const int64_t end = *position + static_cast<int64_t>(v->step) * frames;
+    if (end < loop.end) {
+        *position = end;
+    } else if (mode & 2) {
+        *position = loop.start + (end - loop.start) % loop.length;
+    } else {
+        v->sample = nullptr;
+        *position = 0;
+    }
+    return true;
+}
+
 void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
     const Sample* sample = v->sample;
     const LoopBounds loop = loop_bounds(sample);
@@ -123,6 +146,9 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
     int32_t left_to_do = frames;
     while (left_to_do > 0) {
         const int64_t step = v->direction == 2 ? -static_cast<int64_t>(v->step) : static_cast<int64_t>(v->step);
+        const bool ramp = prepare_ramp(v);
+        const bool silent = !ramp && v->gain_left == 0 && v->gain_right == 0;
+        if (silent && skip_silent_frames(v, &position, left_to_do, loop)) break;
         int32_t n = left_to_do;
         bool on_boundary = false;
         const int64_t to_boundary = frames_to_boundary(position, v->step, v->direction, loop);
@@ -130,7 +156,6 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
             n = static_cast<int32_t>(to_boundary);
             on_boundary = true;
         }
-        const bool ramp = prepare_ramp(v);
         if (ramp && v->ramp_remaining < n) {
             n = v->ramp_remaining;
             on_boundary = false;
@@ -144,8 +169,7 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
                 span.delta_right = v->ramp_delta_right;
                 position = mix_ramp(span, isa);
                 end_ramp_segment(v, n, span.left, span.right);
-            } else if (v->gain_left == 0 && v->gain_right == 0) {
-                // A voice faded to nothing adds exact zeros: only its position moves.
+            } else if (silent) {
                 position += static_cast<int64_t>(static_cast<uint64_t>(step) * static_cast<uint64_t>(n));
             } else {
                 span.left = v->gain_left / 255.0;

@@ -170,6 +170,42 @@ TEST_F(Mixer, SampleWithoutLoopEndsTheVoice) {
     EXPECT_FLOAT_EQ(area[6], 0.0f);
 }
 
+// A voice at gain 0 takes a shortcut through whole loop passes; it must end
+// each call exactly where a sounding voice ends.
+TEST_F(Mixer, SilentVoiceMovesAsASoundingOne) {
+    struct Case {
+        uint8_t mode;
+        uint64_t step;
+        uint64_t position;
+        int frames;
+    };
+    const Case cases[] = {
+        {2, kOne + 12345, uint64_t{1} << 32, 300},        // enters the loop from before it
+        {2, 7 * kOne + 3, uint64_t{30} << 32, 97},       // several passes per call
+        {2, 50 * kOne + 1, (uint64_t{59} << 32) + 5, 11},  // steps longer than the loop
+        {1, kOne / 3, uint64_t{50} << 32, 40},            // runs off the end and stops
+        {4, 3 * kOne + 99, uint64_t{40} << 32, 200},      // ping-pong, segment by segment
+        {2, kOne, uint64_t{20} << 32, 40},                // lands exactly on the loop end
+        {1, kOne, uint64_t{20} << 32, 40},                // lands exactly on the sample's end
+    };
+    for (const Case& c : cases) {
+        TestSample s(std::vector<int16_t>(60, 1000), c.mode, 20, 40);
+        Voice& sounding = settled(&s.sample, 1, 1, c.step);
+        Voice& silent = voice_table[1];
+        silent = sounding;
+        silent.index = 1;
+        silent.gain_left = silent.gain_right = silent.ramp_target_left = silent.ramp_target_right = 0;
+        silent.level_left = silent.level_right = 0;
+        sounding.position = silent.position = c.position;
+        for (int call = 0; call < 5; ++call) {
+            mix(c.frames);
+            EXPECT_EQ(silent.position, sounding.position) << int(c.mode) << " call " << call;
+            EXPECT_EQ(silent.direction, sounding.direction) << int(c.mode) << " call " << call;
+            EXPECT_EQ(silent.sample, sounding.sample) << int(c.mode) << " call " << call;
+        }
+    }
+}
+
 TEST_F(Mixer, EmptySampleIsNeverRead) {
     Sample empty{};
     Voice& v = settled(&empty, 255, 255);
