@@ -4,8 +4,11 @@
 #pragma once
 #include <cstdint>
 
+// The kernels add into separate left and right runs of floats; the mixer
+// splits the caller's interleaved area into them and joins them again.
 struct MixSpan {
-    float* out;  // interleaved left, right
+    float* out_left;
+    float* out_right;
     int32_t frames;
     const int16_t* data;
     int64_t position;  // 32.32; a reflection can leave it one unit below frame 0

@@ -16,12 +16,11 @@ inline int32_t sample_pair(const int16_t* data, int64_t position) {
 // addresses stay in integer registers; one 32-bit load fetches a frame's
 // sample and the next together.
 __attribute__((target("avx2"))) int64_t mix_span_settled_avx2(const MixSpan& span) {
-    const __m256d factors = _mm256_setr_pd(span.left, span.right, span.left, span.right);
+    const __m256d left = _mm256_set1_pd(span.left), right = _mm256_set1_pd(span.right);
     const __m256d fraction_scale = _mm256_set1_pd(1.0 / 2147483648.0);
     const int16_t* data = span.data;
     const int64_t step = span.step;
     int64_t position = span.position;
-    float* out = span.out;
     int32_t i = 0;
     for (; i + 4 <= span.frames; i += 4) {
         const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
@@ -35,17 +34,17 @@ __attribute__((target("avx2"))) int64_t mix_span_settled_avx2(const MixSpan& spa
         const __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
         const __m256d t = _mm256_mul_pd(_mm256_cvtepi32_pd(halves), fraction_scale);
         const __m256d a = _mm256_add_pd(s0, _mm256_mul_pd(t, _mm256_sub_pd(s1, s0)));
-        const __m256d products_low = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0x50), factors);
-        const __m256d products_high = _mm256_mul_pd(_mm256_permute4x64_pd(a, 0xFA), factors);
-        const __m256 current = _mm256_loadu_ps(out);
-        const __m256d sum_low = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(current)), products_low);
-        const __m256d sum_high = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(current, 1)), products_high);
-        _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(sum_high), _mm256_cvtpd_ps(sum_low)));
-        out += 8;
+        float* out_left = span.out_left + i;
+        float* out_right = span.out_right + i;
+        const __m256d sum_left = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out_left)), _mm256_mul_pd(a, left));
+        const __m256d sum_right = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out_right)), _mm256_mul_pd(a, right));
+        _mm_storeu_ps(out_left, _mm256_cvtpd_ps(sum_left));
+        _mm_storeu_ps(out_right, _mm256_cvtpd_ps(sum_right));
         position = p3 + step;
     }
     MixSpan rest = span;
-    rest.out = out;
+    rest.out_left += i;
+    rest.out_right += i;
     rest.frames = span.frames - i;
     rest.position = position;
     return mix_span_settled_portable(rest);

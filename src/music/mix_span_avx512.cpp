@@ -33,7 +33,7 @@ __mmask32 window_mask(int64_t step, int lanes) {
 }
 
 struct Factors {
-    __m512d low, high;  // left, right for frames 0-3 and 4-7
+    __m512d left, right;  // frames 0-7 of the iteration
 };
 
 // A lane's sample goes into the top word of its 64-bit lane, where the
@@ -41,16 +41,23 @@ struct Factors {
 // each product is the one the portable arithmetic rounds.
 constexpr double kSampleUnit = 0x1p-48;
 
-QF_AVX512 QF_INLINE __m512d pairs(double left, double right) {
-    return _mm512_setr_pd(left, right, left, right, left, right, left, right);
+template <bool kFull>
+QF_AVX512 QF_INLINE void add_side(float* out, __mmask8 frames, __m512d a, __m512d factors) {
+    const __m256 current = kFull ? _mm256_loadu_ps(out) : _mm256_maskz_loadu_ps(frames, out);
+    const __m256 sum = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_cvtps_pd(current), _mm512_mul_pd(a, factors)));
+    if constexpr (kFull) {
+        _mm256_storeu_ps(out, sum);
+    } else {
+        _mm256_mask_storeu_ps(out, frames, sum);
+    }
 }
 
 template <bool kFull>
-QF_AVX512 QF_INLINE void mix_lanes(float* out, const int16_t* data, __m512i positions, int64_t lowest,
-                                   __mmask32 window_words, __mmask16 out_values, Factors factors) {
-    const __m512i window = _mm512_maskz_loadu_epi16(window_words, data + (lowest >> 32));
-    const __m512i offsets =
-        _mm512_sub_epi64(positions, _mm512_set1_epi64(static_cast<int64_t>(static_cast<uint64_t>(lowest) & kWholeMask)));
+QF_AVX512 QF_INLINE void mix_lanes(const MixSpan& span, int32_t done, __m512i positions, int64_t lowest,
+                                   __mmask32 window_words, __mmask8 frames, Factors factors) {
+    const __m512i window = _mm512_maskz_loadu_epi16(window_words, span.data + (lowest >> 32));
+    const __m512i offsets = _mm512_sub_epi64(
+        positions, _mm512_set1_epi64(static_cast<int64_t>(static_cast<uint64_t>(lowest) & kWholeMask)));
     const __m512i first_index = _mm512_slli_epi64(offsets, 16);
     const __m512i next_index = _mm512_add_epi64(first_index, _mm512_set1_epi64(int64_t{1} << 48));
     const __mmask32 top_words = 0x88888888u;
@@ -60,71 +67,57 @@ QF_AVX512 QF_INLINE void mix_lanes(float* out, const int16_t* data, __m512i posi
     const __m512d t = _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_and_si512(positions, _mm512_set1_epi64(0xFFFFFFFE))),
                                     _mm512_set1_pd(0x1p-32));
     const __m512d a = _mm512_add_pd(s0, _mm512_mul_pd(t, _mm512_sub_pd(s1, s0)));
-    const __m512d a_low = _mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), a);
-    const __m512d a_high = _mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), a);
-    __m256 current_low, current_high;
-    if constexpr (kFull) {
-        current_low = _mm256_loadu_ps(out);
-        current_high = _mm256_loadu_ps(out + 8);
-    } else {
-        current_low = _mm256_maskz_loadu_ps(static_cast<__mmask8>(out_values), out);
-        current_high = _mm256_maskz_loadu_ps(static_cast<__mmask8>(out_values >> 8), out + 8);
-    }
-    const __m512d sum_low = _mm512_add_pd(_mm512_cvtps_pd(current_low), _mm512_mul_pd(a_low, factors.low));
-    const __m512d sum_high = _mm512_add_pd(_mm512_cvtps_pd(current_high), _mm512_mul_pd(a_high, factors.high));
-    if constexpr (kFull) {
-        _mm256_storeu_ps(out, _mm512_cvtpd_ps(sum_low));
-        _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(sum_high));
-    } else {
-        _mm256_mask_storeu_ps(out, static_cast<__mmask8>(out_values), _mm512_cvtpd_ps(sum_low));
-        _mm256_mask_storeu_ps(out + 8, static_cast<__mmask8>(out_values >> 8), _mm512_cvtpd_ps(sum_high));
-    }
+    add_side<kFull>(span.out_left + done, frames, a, factors.left);
+    add_side<kFull>(span.out_right + done, frames, a, factors.right);
 }
 
 // Settled: the same factors for every frame. Ramp: start + k * delta for
 // frame k; k * delta is exact, and the caller has checked that the sum is.
 template <bool kRamp>
-QF_AVX512 QF_INLINE Factors factors_at(__m512d starts, __m512d deltas, __m512d frame_low, __m512d frame_high) {
-    if constexpr (!kRamp) return {starts, starts};
-    return {_mm512_add_pd(starts, _mm512_mul_pd(frame_low, deltas)),
-            _mm512_add_pd(starts, _mm512_mul_pd(frame_high, deltas))};
+QF_AVX512 QF_INLINE Factors factors_at(const Factors& starts, const Factors& deltas, __m512d frame) {
+    if constexpr (!kRamp) return starts;
+    return {_mm512_add_pd(starts.left, _mm512_mul_pd(frame, deltas.left)),
+            _mm512_add_pd(starts.right, _mm512_mul_pd(frame, deltas.right))};
 }
 
-template <bool kRamp>
+template <bool kRamp, bool kBackward>
 QF_AVX512 QF_INLINE int64_t mix_span(const MixSpan& span) {
     const int64_t step = span.step;
     const __m512i lane_steps = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(step));
     __m512i positions = _mm512_add_epi64(_mm512_set1_epi64(span.position), lane_steps);
     const __m512i lanes_step = _mm512_set1_epi64(kLanes * step);
     const __m512d unit = _mm512_set1_pd(kSampleUnit);
-    const __m512d starts = _mm512_mul_pd(unit, pairs(span.left, span.right));
-    const __m512d deltas = _mm512_mul_pd(unit, pairs(span.delta_left, span.delta_right));
-    // The frame number of each left, right pair.
-    __m512d frame_low = _mm512_setr_pd(0, 0, 1, 1, 2, 2, 3, 3);
-    __m512d frame_high = _mm512_setr_pd(4, 4, 5, 5, 6, 6, 7, 7);
+    const Factors starts{_mm512_mul_pd(unit, _mm512_set1_pd(span.left)), _mm512_mul_pd(unit, _mm512_set1_pd(span.right))};
+    const Factors deltas{_mm512_mul_pd(unit, _mm512_set1_pd(span.delta_left)),
+                         _mm512_mul_pd(unit, _mm512_set1_pd(span.delta_right))};
+    __m512d frame = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
     const __m512d frames_per_iteration = _mm512_set1_pd(kLanes);
     const __mmask32 full_window = window_mask(step, kLanes);
     int64_t position = span.position;
-    float* out = span.out;
-    int32_t left_to_do = span.frames;
-    for (; left_to_do >= kLanes; left_to_do -= kLanes) {
-        const int64_t lowest = step < 0 ? position + (kLanes - 1) * step : position;
-        mix_lanes<true>(out, span.data, positions, lowest, full_window, 0xFFFF,
-                        factors_at<kRamp>(starts, deltas, frame_low, frame_high));
-        frame_low = _mm512_add_pd(frame_low, frames_per_iteration);
-        frame_high = _mm512_add_pd(frame_high, frames_per_iteration);
+    int32_t done = 0;
+    for (; done + kLanes <= span.frames; done += kLanes) {
+        const int64_t lowest = kBackward ? position + (kLanes - 1) * step : position;
+        mix_lanes<true>(span, done, positions, lowest, full_window, 0xFF, factors_at<kRamp>(starts, deltas, frame));
+        frame = _mm512_add_pd(frame, frames_per_iteration);
         positions = _mm512_add_epi64(positions, lanes_step);
         position += kLanes * step;
-        out += 2 * kLanes;
     }
-    if (left_to_do > 0) {
-        const int64_t lowest = step < 0 ? position + (left_to_do - 1) * step : position;
-        const auto out_values = static_cast<__mmask16>((1u << (2 * left_to_do)) - 1);
-        mix_lanes<false>(out, span.data, positions, lowest, window_mask(step, left_to_do), out_values,
-                         factors_at<kRamp>(starts, deltas, frame_low, frame_high));
-        position += left_to_do * step;
+    const int32_t rest = span.frames - done;
+    if (rest > 0) {
+        const int64_t lowest = kBackward ? position + (rest - 1) * step : position;
+        mix_lanes<false>(span, done, positions, lowest, window_mask(step, rest),
+                         static_cast<__mmask8>((1u << rest) - 1), factors_at<kRamp>(starts, deltas, frame));
+        position += rest * step;
     }
     return position;
+}
+
+// Copies the span's pointers into locals so the stores cannot make the
+// compiler reload them.
+template <bool kRamp>
+QF_AVX512 QF_INLINE int64_t mix_span_either_way(const MixSpan& span) {
+    const MixSpan local = span;
+    return local.step < 0 ? mix_span<kRamp, true>(local) : mix_span<kRamp, false>(local);
 }
 }  // namespace
 
@@ -133,5 +126,5 @@ bool mix_span_avx512_takes_step(int64_t step) {
     return magnitude <= (uint64_t{kWindowFrames - 2} << 32) / (kLanes - 1);
 }
 
-QF_AVX512 int64_t mix_span_settled_avx512(const MixSpan& span) { return mix_span<false>(span); }
-QF_AVX512 int64_t mix_span_ramp_avx512(const MixSpan& span) { return mix_span<true>(span); }
+QF_AVX512 int64_t mix_span_settled_avx512(const MixSpan& span) { return mix_span_either_way<false>(span); }
+QF_AVX512 int64_t mix_span_ramp_avx512(const MixSpan& span) { return mix_span_either_way<true>(span); }

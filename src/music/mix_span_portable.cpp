@@ -11,38 +11,34 @@ inline double interpolate(const int16_t* data, int64_t position) {
     return s0 + t * (s1 - s0);
 }
 
-inline void add_frame(float* out, double a, double left, double right) {
-    out[0] = static_cast<float>(out[0] + a * left);
-    out[1] = static_cast<float>(out[1] + a * right);
+inline void add_frame(const MixSpan& span, int32_t i, double a, double left, double right) {
+    span.out_left[i] = static_cast<float>(span.out_left[i] + a * left);
+    span.out_right[i] = static_cast<float>(span.out_right[i] + a * right);
 }
 }  // namespace
 
 int64_t mix_span_settled_portable(const MixSpan& span) {
-    float* out = span.out;
     int64_t position = span.position;
     int32_t i = 0;
     for (; i + 1 < span.frames; i += 2) {
-        add_frame(out, interpolate(span.data, position), span.left, span.right);
-        add_frame(out + 2, interpolate(span.data, position + span.step), span.left, span.right);
-        out += 4;
+        add_frame(span, i, interpolate(span.data, position), span.left, span.right);
+        add_frame(span, i + 1, interpolate(span.data, position + span.step), span.left, span.right);
         position += 2 * span.step;
     }
     if (i < span.frames) {
-        add_frame(out, interpolate(span.data, position), span.left, span.right);
+        add_frame(span, i, interpolate(span.data, position), span.left, span.right);
         position += span.step;
     }
     return position;
 }
 
 int64_t mix_span_ramp_sequential(MixSpan& span) {
-    float* out = span.out;
     int64_t position = span.position;
     double left = span.left, right = span.right;
     for (int32_t i = 0; i < span.frames; ++i) {
-        add_frame(out, interpolate(span.data, position), left, right);
+        add_frame(span, i, interpolate(span.data, position), left, right);
         left += span.delta_left;
         right += span.delta_right;
-        out += 2;
         position += span.step;
     }
     span.left = left;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "music/mix_span.h"
 #include "music/output.h"
@@ -117,6 +118,31 @@ bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     return false;
 }
 
+// The voices add into the left and right halves of this scratch, so the
+// kernels need no shuffles to pair a frame's value with both sides. It
+// grows to the largest call and stays; the mixer runs on one thread at a
+// time.
+std::vector<float> sides;
+
+void split_sides(const float* area, int32_t frames) {
+    if (sides.size() < 2 * static_cast<size_t>(frames)) sides.resize(2 * static_cast<size_t>(frames));
+    float* left = sides.data();
+    float* right = left + frames;
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = area[2 * i];
+        right[i] = area[2 * i + 1];
+    }
+}
+
+void join_sides(float* area, int32_t frames) {
+    const float* left = sides.data();
+    const float* right = left + frames;
+    for (int32_t i = 0; i < frames; ++i) {
+        area[2 * i] = left[i];
+        area[2 * i + 1] = right[i];
+    }
+}
+
 // A voice faded to nothing adds exact zeros, so on a forward loop or none
 // it only moves: the rest of the call in one step instead of a segment per
 // loop pass. False when that shortcut does not apply.
@@ -138,11 +164,10 @@ bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopB
     return true;
 }
 
-void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
+void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, MixerIsa isa) {
     const Sample* sample = v->sample;
     const LoopBounds loop = loop_bounds(sample);
     auto position = static_cast<int64_t>(v->position);
-    float* out = area;
     int32_t left_to_do = frames;
     while (left_to_do > 0) {
         const int64_t step = v->direction == 2 ? -static_cast<int64_t>(v->step) : static_cast<int64_t>(v->step);
@@ -161,7 +186,7 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
             on_boundary = false;
         }
         if (n > 0) {
-            MixSpan span{out, n, sample->data, position, step, 0.0, 0.0, 0.0, 0.0};
+            MixSpan span{out_left, out_right, n, sample->data, position, step, 0.0, 0.0, 0.0, 0.0};
             if (ramp) {
                 span.left = v->level_left / kLevelScale;
                 span.right = v->level_right / kLevelScale;
@@ -179,7 +204,8 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
         } else if (ramp) {
             end_ramp_segment(v, 0, 0, 0);
         }
-        out += 2 * n;
+        out_left += n;
+        out_right += n;
         left_to_do -= n;
         if (on_boundary && !handle_boundary(v, &position, loop)) return;
     }
@@ -190,9 +216,11 @@ void mix_voice(Voice* v, float* area, int32_t frames, MixerIsa isa) {
 void mixer_mix(float* area, int32_t frames) {
     if (frames < 1 || !area) return;
     const MixerIsa isa = mixer_active_isa();
+    split_sides(area, frames);
     for (Voice& v : voice_table) {
-        if (v.sample) mix_voice(&v, area, frames, isa);
+        if (v.sample) mix_voice(&v, sides.data(), sides.data() + frames, frames, isa);
     }
+    join_sides(area, frames);
 }
 
 
