@@ -1,6 +1,7 @@
 #include "music/mixer.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -23,11 +24,16 @@ LoopBounds loop_bounds(const Sample* s) {
 }
 
 // Frames until the position reaches or passes the loop boundary in the
-// playing direction: one division per segment, no test per frame.
-int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const LoopBounds& loop) {
+// playing direction when that is within frames, otherwise more than
+// frames. At most one division per segment, none when a multiplication
+// shows the boundary lies beyond the frames, and no test per frame.
+int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const LoopBounds& loop, int32_t frames) {
     const int64_t distance = direction == 2 ? position - loop.start : loop.end - position;
     if (distance <= 0) return 0;
-    if (step == 0) return INT64_MAX;
+    // ceil(distance / step) > frames exactly when distance > frames * step.
+    if (static_cast<unsigned __int128>(distance) > static_cast<unsigned __int128>(step) * static_cast<uint32_t>(frames)) {
+        return INT64_MAX;
+    }
     return static_cast<int64_t>((static_cast<uint64_t>(distance) + step - 1) / step);
 }
 
@@ -176,7 +182,7 @@ void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, Mixe
         if (silent && skip_silent_frames(v, &position, left_to_do, loop)) break;
         int32_t n = left_to_do;
         bool on_boundary = false;
-        const int64_t to_boundary = frames_to_boundary(position, v->step, v->direction, loop);
+        const int64_t to_boundary = frames_to_boundary(position, v->step, v->direction, loop, n);
         if (to_boundary <= n) {
             n = static_cast<int32_t>(to_boundary);
             on_boundary = true;
@@ -224,17 +230,35 @@ void mixer_mix(float* area, int32_t frames) {
 }
 
 
+namespace {
+// frexp's exponent, x = m * 2^e with 0.5 <= |m| < 1, read from the bits.
+int binary_exponent(double x) {
+    const auto biased = static_cast<int>(std::bit_cast<uint64_t>(x) >> 52 & 0x7FF);
+    if (biased != 0) return biased - 1022;
+    int exponent = 0;  // zero or subnormal
+    std::frexp(x, &exponent);
+    return exponent;
+}
+
+int binary_exponent(float x) {
+    const auto biased = static_cast<int>(std::bit_cast<uint32_t>(x) >> 23 & 0xFF);
+    if (biased != 0) return biased - 126;
+    int exponent = 0;
+    std::frexp(x, &exponent);
+    return exponent;
+}
+}  // namespace
+
 // No partial sum rounds when delta is a multiple of start's last mantissa
 // bit and the sums never grow out of start's binade. Ramps from silence
 // and ramps downward always qualify.
 bool ramp_sums_exact(double start, float delta, int32_t frames) {
     if (delta == 0.0f || start == 0.0) return true;
-    int start_exponent = 0, delta_exponent = 0;
-    std::frexp(start, &start_exponent);
-    std::frexp(delta, &delta_exponent);
+    const int start_exponent = binary_exponent(start);
     // A float is a multiple of 2^(exponent - 24), a double of 2^(exponent - 53).
-    if (delta_exponent - 24 < start_exponent - 53) return false;
-    return std::fabs(start + frames * delta) < std::ldexp(1.0, start_exponent);
+    if (binary_exponent(delta) - 24 < start_exponent - 53) return false;
+    const double end = start + frames * static_cast<double>(delta);
+    return end == 0.0 || binary_exponent(end) <= start_exponent;
 }
 
 MixerIsa mixer_best_isa() {
