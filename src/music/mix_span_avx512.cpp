@@ -128,3 +128,27 @@ bool mix_span_avx512_takes_step(int64_t step) {
 
 QF_AVX512 int64_t mix_span_settled_avx512(const MixSpan& span) { return mix_span_either_way<false>(span); }
 QF_AVX512 int64_t mix_span_ramp_avx512(const MixSpan& span) { return mix_span_either_way<true>(span); }
+
+QF_AVX512 int32_t split_sides_avx512(const float* area, float* left, float* right, int32_t frames) {
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    int32_t i = 0;
+    for (; i + 16 <= frames; i += 16) {
+        const __m512 first = _mm512_loadu_ps(area + 2 * i), second = _mm512_loadu_ps(area + 2 * i + 16);
+        _mm512_storeu_ps(left + i, _mm512_permutex2var_ps(first, evens, second));
+        _mm512_storeu_ps(right + i, _mm512_permutex2var_ps(first, odds, second));
+    }
+    return i;
+}
+
+QF_AVX512 int32_t join_sides_avx512(const float* left, const float* right, float* area, int32_t frames) {
+    const __m512i low = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(8));
+    int32_t i = 0;
+    for (; i + 16 <= frames; i += 16) {
+        const __m512 l = _mm512_loadu_ps(left + i), r = _mm512_loadu_ps(right + i);
+        _mm512_storeu_ps(area + 2 * i, _mm512_permutex2var_ps(l, low, r));
+        _mm512_storeu_ps(area + 2 * i + 16, _mm512_permutex2var_ps(l, high, r));
+    }
+    return i;
+}

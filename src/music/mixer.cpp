@@ -130,20 +130,22 @@ bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
 // time.
 std::vector<float> sides;
 
-void split_sides(const float* area, int32_t frames) {
+void split_sides(const float* area, int32_t frames, MixerIsa isa) {
     if (sides.size() < 2 * static_cast<size_t>(frames)) sides.resize(2 * static_cast<size_t>(frames));
     float* left = sides.data();
     float* right = left + frames;
-    for (int32_t i = 0; i < frames; ++i) {
+    int32_t i = isa == MixerIsa::avx512 ? split_sides_avx512(area, left, right, frames) : 0;
+    for (; i < frames; ++i) {
         left[i] = area[2 * i];
         right[i] = area[2 * i + 1];
     }
 }
 
-void join_sides(float* area, int32_t frames) {
+void join_sides(float* area, int32_t frames, MixerIsa isa) {
     const float* left = sides.data();
     const float* right = left + frames;
-    for (int32_t i = 0; i < frames; ++i) {
+    int32_t i = isa == MixerIsa::avx512 ? join_sides_avx512(left, right, area, frames) : 0;
+    for (; i < frames; ++i) {
         area[2 * i] = left[i];
         area[2 * i + 1] = right[i];
     }
@@ -222,11 +224,11 @@ void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, Mixe
 void mixer_mix(float* area, int32_t frames) {
     if (frames < 1 || !area) return;
     const MixerIsa isa = mixer_active_isa();
-    split_sides(area, frames);
+    split_sides(area, frames, isa);
     for (Voice& v : voice_table) {
         if (v.sample) mix_voice(&v, sides.data(), sides.data() + frames, frames, isa);
     }
-    join_sides(area, frames);
+    join_sides(area, frames, isa);
 }
 
 
