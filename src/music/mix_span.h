@@ -11,6 +11,7 @@ struct MixSpan {
     float* out_right;
     int32_t frames;
     const int16_t* data;
+    int64_t readable_frames;  // frames from data[0] on that may be read: the sample and its tail
     int64_t position;  // 32.32; a reflection can leave it one unit below frame 0
     int64_t step;      // negative while playing backward
     double left;       // factors of the span's first frame

@@ -15,6 +15,7 @@
 namespace {
 constexpr int kLanes = 8;
 constexpr int kWindowFrames = 32;
+constexpr int64_t kFramesBeforeData = 8;  // zero frames in front of every sample
 constexpr uint64_t kWholeMask = ~uint64_t{0xFFFFFFFF};
 
 // Frames between the lowest and the highest whole position of lanes lanes
@@ -52,10 +53,13 @@ QF_AVX512 QF_INLINE void add_side(float* out, __mmask8 frames, __m512d a, __m512
     }
 }
 
-template <bool kFull>
+// kWhole: the whole 32-frame window lies inside the readable frames, and a
+// plain load, cheaper than a masked one, may fetch it.
+template <bool kFull, bool kWhole>
 QF_AVX512 QF_INLINE void mix_lanes(const MixSpan& span, int32_t done, __m512i positions, int64_t lowest,
                                    __mmask32 window_words, __mmask8 frames, Factors factors) {
-    const __m512i window = _mm512_maskz_loadu_epi16(window_words, span.data + (lowest >> 32));
+    const int16_t* first = span.data + (lowest >> 32);
+    const __m512i window = kWhole ? _mm512_loadu_si512(first) : _mm512_maskz_loadu_epi16(window_words, first);
     const __m512i offsets = _mm512_sub_epi64(
         positions, _mm512_set1_epi64(static_cast<int64_t>(static_cast<uint64_t>(lowest) & kWholeMask)));
     const __m512i first_index = _mm512_slli_epi64(offsets, 16);
@@ -80,36 +84,59 @@ QF_AVX512 QF_INLINE Factors factors_at(const Factors& starts, const Factors& del
             _mm512_add_pd(starts.right, _mm512_mul_pd(frame, deltas.right))};
 }
 
+// The running state of a span between iterations.
+struct Lanes {
+    __m512i positions;  // of the eight frames of the next iteration
+    __m512d frame;      // their numbers within the span, for ramps
+    int64_t position;   // of the first of them
+    int32_t done;
+};
+
+template <bool kRamp, bool kBackward, bool kWhole>
+QF_AVX512 QF_INLINE void mix_full_iterations(const MixSpan& span, Lanes& lanes, const Factors& starts,
+                                             const Factors& deltas, int32_t until) {
+    const int64_t step = span.step;
+    const __mmask32 full_window = window_mask(step, kLanes);
+    for (; lanes.done + kLanes <= until; lanes.done += kLanes) {
+        const int64_t lowest = kBackward ? lanes.position + (kLanes - 1) * step : lanes.position;
+        mix_lanes<true, kWhole>(span, lanes.done, lanes.positions, lowest, full_window, 0xFF,
+                                factors_at<kRamp>(starts, deltas, lanes.frame));
+        lanes.frame = _mm512_add_pd(lanes.frame, _mm512_set1_pd(kLanes));
+        lanes.positions = _mm512_add_epi64(lanes.positions, _mm512_set1_epi64(kLanes * step));
+        lanes.position += kLanes * step;
+    }
+}
+
 template <bool kRamp, bool kBackward>
 QF_AVX512 QF_INLINE int64_t mix_span(const MixSpan& span) {
     const int64_t step = span.step;
     const __m512i lane_steps = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(step));
-    __m512i positions = _mm512_add_epi64(_mm512_set1_epi64(span.position), lane_steps);
-    const __m512i lanes_step = _mm512_set1_epi64(kLanes * step);
     const __m512d unit = _mm512_set1_pd(kSampleUnit);
     const Factors starts{_mm512_mul_pd(unit, _mm512_set1_pd(span.left)), _mm512_mul_pd(unit, _mm512_set1_pd(span.right))};
     const Factors deltas{_mm512_mul_pd(unit, _mm512_set1_pd(span.delta_left)),
                          _mm512_mul_pd(unit, _mm512_set1_pd(span.delta_right))};
-    __m512d frame = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512d frames_per_iteration = _mm512_set1_pd(kLanes);
-    const __mmask32 full_window = window_mask(step, kLanes);
-    int64_t position = span.position;
-    int32_t done = 0;
-    for (; done + kLanes <= span.frames; done += kLanes) {
-        const int64_t lowest = kBackward ? position + (kLanes - 1) * step : position;
-        mix_lanes<true>(span, done, positions, lowest, full_window, 0xFF, factors_at<kRamp>(starts, deltas, frame));
-        frame = _mm512_add_pd(frame, frames_per_iteration);
-        positions = _mm512_add_epi64(positions, lanes_step);
-        position += kLanes * step;
+    Lanes lanes{_mm512_add_epi64(_mm512_set1_epi64(span.position), lane_steps),
+                _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), span.position, 0};
+    // Plain window loads while every window of the full iterations lies
+    // inside the readable frames, masked ones otherwise.
+    const int64_t iterations = span.frames / kLanes;
+    const int64_t first_lowest = kBackward ? span.position + (kLanes - 1) * step : span.position;
+    const int64_t last_lowest = first_lowest + (iterations - 1) * kLanes * step;
+    const int64_t low_frame = (kBackward ? last_lowest : first_lowest) >> 32;
+    const int64_t high_frame = (kBackward ? first_lowest : last_lowest) >> 32;
+    if (iterations > 0 && low_frame >= -kFramesBeforeData && high_frame + kWindowFrames <= span.readable_frames) {
+        mix_full_iterations<kRamp, kBackward, true>(span, lanes, starts, deltas, span.frames);
+    } else {
+        mix_full_iterations<kRamp, kBackward, false>(span, lanes, starts, deltas, span.frames);
     }
-    const int32_t rest = span.frames - done;
+    const int32_t rest = span.frames - lanes.done;
     if (rest > 0) {
-        const int64_t lowest = kBackward ? position + (rest - 1) * step : position;
-        mix_lanes<false>(span, done, positions, lowest, window_mask(step, rest),
-                         static_cast<__mmask8>((1u << rest) - 1), factors_at<kRamp>(starts, deltas, frame));
-        position += rest * step;
+        const int64_t lowest = kBackward ? lanes.position + (rest - 1) * step : lanes.position;
+        mix_lanes<false, false>(span, lanes.done, lanes.positions, lowest, window_mask(step, rest),
+                                static_cast<__mmask8>((1u << rest) - 1), factors_at<kRamp>(starts, deltas, lanes.frame));
+        lanes.position += rest * step;
     }
-    return position;
+    return lanes.position;
 }
 
 // Copies the span's pointers into locals so the stores cannot make the

@@ -11,7 +11,8 @@
 
 namespace {
 constexpr int64_t kOneUnit = 1;  // 2^-32 of a frame
-constexpr double kLevelScale = 65280.0;  // 255 * 256: a level is a factor in 1/65280 steps
+constexpr double kLevelScale = 65280.0;
+constexpr int64_t kTailFrames = 8;  // after every sample, the guard frame among them  // 255 * 256: a level is a factor in 1/65280 steps
 
 struct LoopBounds {
     int64_t start, end, length;  // 32.32 positions
@@ -194,7 +195,8 @@ void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, Mixe
             on_boundary = false;
         }
         if (n > 0) {
-            MixSpan span{out_left, out_right, n, sample->data, position, step, 0.0, 0.0, 0.0, 0.0};
+            MixSpan span{out_left, out_right, n, sample->data, int64_t{sample->length} + kTailFrames,
+                         position, step, 0.0, 0.0, 0.0, 0.0};
             if (ramp) {
                 span.left = v->level_left / kLevelScale;
                 span.right = v->level_right / kLevelScale;
