@@ -2,12 +2,14 @@
 // as a multiple of real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "bench_songs.h"
 #include "music/loader.h"
 #include "music/memory_file.h"
+#include "music/mix_span.h"
 #include "music/mixer.h"
 #include "music/output.h"
 #include "music/song_length.h"
@@ -77,27 +79,46 @@ void* open_bench_image(void*) {
     return memfile_open_image(bench_image->data(), static_cast<int32_t>(bench_image->size()));
 }
 
+// The whole render path: replay, mixing, conversion. The mean speed is
+// x_real_time; the fastest pass, x_real_time_best, shows the code's speed
+// on a machine whose other tenants come and go.
 void BM_RenderSong32Channels(benchmark::State& state) {
+    const auto isa = static_cast<MixerIsa>(state.range(0));
+    if (!mixer_use_isa(isa)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
     static const std::vector<uint8_t> image = xmw::write(bench_song_32_channels());
     bench_image = &image;
     music_set_file_callbacks(open_bench_image, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Module* module = music_load(nullptr, nullptr);
     output_set_geometry(44100);
     const int64_t frames = music_measure_length(module, 600).frames;
-    double rendered_seconds = 0, wall_seconds = 0;
+    const double song_seconds = static_cast<double>(frames) / 44100;
+    double rendered_seconds = 0, wall_seconds = 0, fastest = 1e30;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         music_render_start(module, 44100);
         for (int64_t done = 0; done < frames; done += block_frames) benchmark::DoNotOptimize(music_render_block());
         music_render_stop();
-        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rendered_seconds += static_cast<double>(frames) / 44100;
+        const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall_seconds += pass;
+        fastest = std::min(fastest, pass);
+        rendered_seconds += song_seconds;
     }
-    state.counters["song_seconds"] = static_cast<double>(frames) / 44100;
+    state.counters["song_seconds"] = song_seconds;
     state.counters["x_real_time"] = rendered_seconds / wall_seconds;
+    state.counters["x_real_time_best"] = song_seconds / fastest;
     music_free(module);
+    mixer_use_isa(mixer_best_isa());
 }
-BENCHMARK(BM_RenderSong32Channels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderSong32Channels)
+    ->ArgName("isa")
+    ->Arg(static_cast<int>(MixerIsa::avx512))
+    ->Arg(static_cast<int>(MixerIsa::avx2))
+    ->Arg(static_cast<int>(MixerIsa::portable))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 }  // namespace
 
 BENCHMARK_MAIN();
