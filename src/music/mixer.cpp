@@ -11,8 +11,8 @@
 
 namespace {
 constexpr int64_t kOneUnit = 1;  // 2^-32 of a frame
-constexpr double kLevelScale = 65280.0;
-constexpr int64_t kTailFrames = 8;  // after every sample, the guard frame among them  // 255 * 256: a level is a factor in 1/65280 steps
+constexpr double kLevelScale = 65280.0;  // 255 * 256: a level is a factor in 1/65280 steps
+constexpr int64_t kTailFrames = 8;       // after every sample, the guard frame among them
 
 struct LoopBounds {
     int64_t start, end, length;  // 32.32 positions
