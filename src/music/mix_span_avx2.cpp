@@ -1,8 +1,7 @@
-#include <immintrin.h>
-
 #include <cstring>
 
 #include "music/mix_span.h"
+#include "music/vector_intrinsics.h"
 
 namespace {
 inline int32_t sample_pair(const int16_t* data, int64_t position) {

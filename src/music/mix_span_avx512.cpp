@@ -1,9 +1,5 @@
-// GCC 12 flags the deliberately undefined inputs inside its own AVX-512
-// headers.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include "music/mix_span.h"
+#include "music/vector_intrinsics.h"
 
 // Eight frames per iteration. Instead of one load per frame, each iteration
 // loads the 32 sample frames its positions can touch and picks each frame's

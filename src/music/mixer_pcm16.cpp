@@ -1,9 +1,8 @@
-#include <immintrin.h>
-
 #include <cmath>
 
 #include "music/mix_span.h"
 #include "music/mixer.h"
+#include "music/vector_intrinsics.h"
 
 namespace {
 inline int16_t to_pcm16(float value) {
