@@ -12,29 +12,19 @@
 #include "music/mixer.h"
 #include "music/output.h"
 #include "music/voice.h"
-#include "platform/heap.h"
+#include "support/mixer_sample.h"
 
 namespace {
 constexpr uint64_t kOne = uint64_t{1} << 32;
 
-struct OwnedSample {
-    Sample sample{};
-    OwnedSample(std::mt19937& rng, uint8_t mode, uint32_t length) {
-        sample.length = length;
-        sample.data = static_cast<int16_t*>(mem_alloc_array(length + 8, 2));
-        std::uniform_int_distribution<int> value(-32768, 32767);
-        for (uint32_t i = 0; i < length; ++i) sample.data[i] = static_cast<int16_t>(value(rng));
-        sample.loop_mode = mode;
-        sample.loop_start = mode == 1 ? 0 : length / 3;
-        sample.loop_length = mode == 1 ? length : length - length / 3 - (mode == 4 ? 5 : 0);
-        const uint32_t end = sample.loop_start + sample.loop_length;
-        if (mode == 2) sample.data[end] = sample.data[sample.loop_start];
-        if (mode == 4) sample.data[end] = sample.data[end - 1];
-    }
-    OwnedSample(const OwnedSample&) = delete;
-    OwnedSample& operator=(const OwnedSample&) = delete;
-    ~OwnedSample() { mem_free(sample.data); }
-};
+// Random frames; a forward or ping-pong loop over the last two thirds.
+std::unique_ptr<TestSample> random_sample(std::mt19937& rng, uint8_t mode, uint32_t length) {
+    std::vector<int16_t> frames(length);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    for (int16_t& frame : frames) frame = static_cast<int16_t>(value(rng));
+    const uint32_t loop_start = length / 3;
+    return std::make_unique<TestSample>(frames, mode, loop_start, length - loop_start - (mode == 4 ? 5 : 0));
+}
 
 struct MixRun {
     std::vector<float> area;
@@ -48,10 +38,8 @@ struct MixRun {
 MixRun mix_scenario(MixerIsa isa, unsigned seed) {
     EXPECT_TRUE(mixer_use_isa(isa));
     std::mt19937 rng(seed);
-    std::vector<std::unique_ptr<OwnedSample>> samples;
-    for (uint8_t mode : {1, 2, 4, 2, 4}) {
-        samples.push_back(std::make_unique<OwnedSample>(rng, mode, 40 + rng() % 3000));
-    }
+    std::vector<std::unique_ptr<TestSample>> samples;
+    for (uint8_t mode : {1, 2, 4, 2, 4}) samples.push_back(random_sample(rng, mode, 40 + rng() % 3000));
     output_set_geometry(44100);
     voice_table_reset();
     constexpr double kSteps[] = {0.013, 0.25, 0.999, 1.0, 1.37, 2.5, 4.2857, 4.3, 9.7, 63.0};

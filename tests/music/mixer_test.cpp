@@ -6,29 +6,10 @@
 #include "music/mixer.h"
 #include "music/output.h"
 #include "music/voice.h"
-#include "platform/heap.h"
+#include "support/mixer_sample.h"
 
 namespace {
 constexpr uint64_t kOne = uint64_t{1} << 32;
-
-// A sample block laid out as the loader leaves it: 8 zero frames in front,
-// the frames, then an 8-frame tail with the guard frame.
-struct TestSample {
-    Sample sample{};
-    explicit TestSample(std::vector<int16_t> frames, uint8_t mode = 1, uint32_t loop_start = 0,
-                        uint32_t loop_length = 0) {
-        sample.length = static_cast<uint32_t>(frames.size());
-        sample.data = static_cast<int16_t*>(mem_alloc_array(frames.size() + 8, 2));
-        for (size_t i = 0; i < frames.size(); ++i) sample.data[i] = frames[i];
-        sample.loop_mode = mode;
-        sample.loop_start = mode == 1 ? 0 : loop_start;
-        sample.loop_length = mode == 1 ? sample.length : loop_length;
-        const uint32_t end = sample.loop_start + sample.loop_length;
-        if (mode == 2) sample.data[end] = sample.data[sample.loop_start];
-        if (mode == 4) sample.data[end] = sample.data[end - 1];
-    }
-    ~TestSample() { mem_free(sample.data); }
-};
 
 class Mixer : public ::testing::Test {
 protected:
