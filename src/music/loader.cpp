@@ -186,7 +186,10 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         sample->length = static_cast<uint32_t>(available_frames);
         if (sample->loop_mode == 1) sample->loop_length = sample->length;
     }
-    if (sample->loop_length == 0) {
+    // A sample without frames gets no data block, so it can have no loop
+    // either: a loop kept inside the tail would send the mixer into a block
+    // that does not exist. With no loop a voice stops in its first segment.
+    if (sample->loop_length == 0 || sample->length == 0) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
         sample->loop_mode = 1;

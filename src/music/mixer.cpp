@@ -175,6 +175,13 @@ bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopB
 
 void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, MixerIsa isa) {
     const Sample* sample = v->sample;
+    // The loader never gives a sample without data a loop; should any reach
+    // here regardless, it ends as a sample of length 0 does, unread.
+    if (!sample->data) {
+        v->sample = nullptr;
+        v->position = 0;
+        return;
+    }
     const LoopBounds loop = loop_bounds(sample);
     auto position = static_cast<int64_t>(v->position);
     int32_t left_to_do = frames;

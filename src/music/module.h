@@ -23,6 +23,12 @@ struct EnvelopePoint {
     uint16_t value;
 };
 
+// What the mixer relies on for every sample a voice plays, set up by the
+// loader: with length > 0, data holds length frames and an 8-frame tail (and
+// the heap's 8 zero frames before and after), 0 < loop_length and
+// loop_start + loop_length <= length + 7, so the guard frame lies in the
+// tail; with length 0, data is null, the loop is 0 + 0 and loop_mode is not
+// a loop, so a voice stops before reading anything.
 struct Sample {
     int16_t* data;  // length frames, then an 8-frame tail holding the guard frame
     uint32_t length;
