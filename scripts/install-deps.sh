@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
-    libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri
+    cmake ninja-build g++ pkg-config dpkg-dev
+    libsdl2-dev libgl-dev libopengl-dev libegl-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
     libstb-dev libfreetype-dev fonts-dejavu-core libpng-dev
-    xvfb xauth xdotool imagemagick sox
+    xvfb xauth xdotool x11-utils xfonts-base openbox imagemagick
 )
 if [ "${1:-}" = "--with-clang" ]; then packages+=(clang libclang-rt-14-dev); fi
 
