@@ -1,18 +1,35 @@
 # Shared helpers for the end-to-end tests: run a command under a fresh Xvfb.
 set -u
 
-# run_in_xvfb SCRIPT...: runs the script with DISPLAY set to a private server.
+# run_in_xvfb SCRIPT...: runs the script with DISPLAY set to a private
+# server of QF_SCREEN (default 640x480).
 run_in_xvfb() {
     # A random first display number keeps parallel runs from racing for the same one.
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 640x480x24 -nolisten tcp" "$@"
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${QF_SCREEN:-640x480}x24 -nolisten tcp" "$@"
 }
 
 # ensure_private_xvfb "$0" "$@": re-runs the calling script inside a
 # private Xvfb and ends with its status, unless it already runs in one.
+# With QF_WM=openbox the server gets a window manager first, as a desktop has.
 ensure_private_xvfb() {
-    if [ "${QF_IN_XVFB:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then return 0; fi
+    if [ "${QF_IN_XVFB:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+        [ -n "${QF_WM:-}" ] && start_window_manager
+        return 0
+    fi
     QF_IN_XVFB=1 run_in_xvfb "$@"
     exit $?
+}
+
+# start_window_manager: starts QF_WM on this display and waits until it has
+# taken the screen (it names itself on the root window); it ends with the server.
+start_window_manager() {
+    wait_for_display || fail "the X server did not answer"
+    "$QF_WM" >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "the window manager $QF_WM did not start"
 }
 
 fail() {
@@ -40,16 +57,40 @@ wait_for_display() {
     return 1
 }
 
+# message_box_line CAPTION: the box's line in the window tree, empty when
+# no window has that title (a box's class is empty, unlike the presentation's).
+message_box_line() {
+    xwininfo -root -tree 2>/dev/null | grep "\"$1\": ()" | head -1
+}
+
+# wait_for_message_box CAPTION: waits until a box with that caption exists.
+wait_for_message_box() {
+    for _ in $(seq 1 100); do
+        [ -n "$(message_box_line "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# answer_message_box CAPTION: answers the box as a person at a desktop
+# would: with Return, on whatever has the keyboard (a window manager gives it
+# to the box), or by clicking OK on a bare server, where nothing moves the focus.
+answer_message_box() {
+    if [ -n "${QF_WM:-}" ]; then
+        wait_for_message_box "$1" || return 1
+        sleep 0.3
+        xdotool key Return
+    else
+        dismiss_message_box "$1"
+    fi
+}
+
 # dismiss_message_box CAPTION: clicks the OK button of the message box with
 # that caption, as a person would.
 dismiss_message_box() {
     local caption=$1 line geometry width height x y
-    for _ in $(seq 1 50); do
-        line=$(xwininfo -root -tree 2>/dev/null | grep "\"$caption\": ()" | head -1)
-        [ -n "$line" ] && break
-        sleep 0.1
-    done
-    [ -n "$line" ] || return 1
+    wait_for_message_box "$caption" || return 1
+    line=$(message_box_line "$caption")
     geometry=$(echo "$line" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1)
     width=${geometry%%x*}
     height=$(echo "$geometry" | cut -dx -f2 | cut -d+ -f1)

@@ -11,6 +11,13 @@
 //       tint (red 255, green 232, blue 128, at any alpha over the dark).
 //   image_check region SHOT.png X Y W H
 //       prints the mean colour and brightness spread of a region.
+//   image_check sharper SHARP.png SOFT.png RATIO
+//       the mean absolute Laplacian below the band (mesh and particles) of
+//       the first shot's picture is at least RATIO times the second's.
+//   image_check pillarbox SHOT.png
+//       outside the centred 4:3 picture the shot is black, inside it is not.
+// Shots larger than 640x480 are read as their centred 4:3 picture,
+// averaged down to 640x480, so band, scene and text work on any screen.
 #include <png.h>
 
 #include <algorithm>
@@ -42,6 +49,104 @@ bool read_png(const std::string& path, Image* image) {
     return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
 }
 
+// The largest centred 4:3 area of a shot: where the device puts its picture.
+struct Area {
+    int x, y, width, height;
+};
+
+Area picture_area(const Image& shot) {
+    const int width = std::min(shot.width, shot.height * 4 / 3);
+    const int height = width * 3 / 4;
+    return {(shot.width - width) / 2, (shot.height - height) / 2, width, height};
+}
+
+// Each 640x480 pixel takes the mean of the shot pixels whose centres fall in it.
+Image down_to_640x480(const Image& shot) {
+    const Area a = picture_area(shot);
+    Image out{640, 480, std::vector<uint8_t>(640 * 480 * 3)};
+    std::vector<double> sums(640 * 480 * 3, 0.0);
+    std::vector<int> counts(640 * 480, 0);
+    for (int y = 0; y < a.height; ++y) {
+        const int oy = static_cast<int>((y + 0.5) * 480 / a.height);
+        for (int x = 0; x < a.width; ++x) {
+            const int ox = static_cast<int>((x + 0.5) * 640 / a.width);
+            const size_t o = static_cast<size_t>(oy) * 640 + ox;
+            for (int c = 0; c < 3; ++c) sums[o * 3 + c] += shot.at(a.x + x, a.y + y)[c];
+            ++counts[o];
+        }
+    }
+    for (size_t o = 0; o < counts.size(); ++o) {
+        for (int c = 0; c < 3; ++c) {
+            out.rgb[o * 3 + c] = static_cast<uint8_t>(counts[o] ? std::lround(sums[o * 3 + c] / counts[o]) : 0);
+        }
+    }
+    return out;
+}
+
+bool read_picture(const std::string& path, Image* picture) {
+    Image shot;
+    if (!read_png(path, &shot) || shot.width < 640 || shot.height < 480) return false;
+    *picture = shot.width == 640 && shot.height == 480 ? shot : down_to_640x480(shot);
+    return true;
+}
+
+double mean_abs_laplacian(const Image& shot, const Area& a) {
+    double sum = 0;
+    long count = 0;
+    for (int y = std::max(a.y, 1); y < a.y + a.height - 1; ++y) {
+        for (int x = std::max(a.x, 1); x < a.x + a.width - 1; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const int l = 4 * shot.at(x, y)[c] - shot.at(x - 1, y)[c] - shot.at(x + 1, y)[c] -
+                              shot.at(x, y - 1)[c] - shot.at(x, y + 1)[c];
+                sum += std::abs(l);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / static_cast<double>(count) : 0;
+}
+
+// The part of the picture below the band, where the mesh and the particles are.
+Area below_band(const Image& shot) {
+    Area a = picture_area(shot);
+    const int band_rows = a.height * 208 / 480;
+    a.y += band_rows;
+    a.height -= band_rows;
+    return a;
+}
+
+int sharper(const std::string& sharp_path, const std::string& soft_path, double ratio) {
+    Image sharp, soft;
+    if (!read_png(sharp_path, &sharp) || !read_png(soft_path, &soft)) return 1;
+    const double a = mean_abs_laplacian(sharp, below_band(sharp)), b = mean_abs_laplacian(soft, below_band(soft));
+    std::printf("sharpness: mean absolute Laplacian %.2f against %.2f (ratio %.2f, asked %.2f)\n", a, b,
+                b > 0 ? a / b : 0.0, ratio);
+    return a >= ratio * b && a > 0 ? 0 : 1;
+}
+
+int pillarbox(const std::string& path) {
+    Image shot;
+    if (!read_png(path, &shot)) return 1;
+    const Area a = picture_area(shot);
+    long bar_pixels = 0, lit_bar_pixels = 0, lit_picture_pixels = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint8_t* p = shot.at(x, y);
+            const bool lit = p[0] + p[1] + p[2] > 6;
+            const bool inside = x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+            if (inside) {
+                lit_picture_pixels += lit;
+            } else {
+                ++bar_pixels;
+                lit_bar_pixels += lit;
+            }
+        }
+    }
+    std::printf("pillarbox: picture %dx%d at %d,%d; %ld of %ld bar pixels lit; %ld picture pixels lit\n", a.width,
+                a.height, a.x, a.y, lit_bar_pixels, bar_pixels, lit_picture_pixels);
+    return lit_bar_pixels == 0 && lit_picture_pixels > static_cast<long>(a.width) * a.height / 4 ? 0 : 1;
+}
+
 Image decoded_band() {
     std::vector<uint16_t> texels(1024 * 256);
     for (int by = 0; by < 64; ++by) {
@@ -61,8 +166,8 @@ Image decoded_band() {
 
 int band(const std::string& path) {
     Image shot;
-    if (!read_png(path, &shot) || shot.width < 640 || shot.height < 208) {
-        std::printf("%s: not a readable 640x480 screenshot\n", path.c_str());
+    if (!read_picture(path, &shot)) {
+        std::printf("%s: not a readable screenshot of at least 640x480\n", path.c_str());
         return 1;
     }
     const Image picture = decoded_band();
@@ -93,7 +198,7 @@ int band(const std::string& path) {
 
 int scene(const std::string& first_path, const std::string& second_path) {
     Image first, second;
-    if (!read_png(first_path, &first) || !read_png(second_path, &second)) return 1;
+    if (!read_picture(first_path, &first) || !read_picture(second_path, &second)) return 1;
     int lit = 0, coloured = 0, changed = 0, total = 0;
     for (int y = 208; y < 480; ++y) {
         for (int x = 0; x < 640; ++x, ++total) {
@@ -112,7 +217,7 @@ int scene(const std::string& first_path, const std::string& second_path) {
 
 int text(const std::string& path, int y0, int y1, int minimum) {
     Image shot;
-    if (!read_png(path, &shot)) return 1;
+    if (!read_picture(path, &shot)) return 1;
     int tinted = 0;
     for (int y = y0; y < y1 && y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
@@ -152,6 +257,9 @@ int main(int argc, char** argv) {
     if (command == "region" && argc == 7) {
         return region(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     }
-    std::fprintf(stderr, "usage: image_check band SHOT.png | region SHOT.png X Y W H\n");
+    if (command == "sharper" && argc == 5) return sharper(argv[2], argv[3], std::atof(argv[4]));
+    if (command == "pillarbox" && argc == 3) return pillarbox(argv[2]);
+    std::fprintf(stderr, "usage: image_check band|pillarbox SHOT.png | scene A.png B.png | text SHOT.png Y0 Y1 MIN |\n"
+                         "       region SHOT.png X Y W H | sharper SHARP.png SOFT.png RATIO\n");
     return 2;
 }

@@ -6,6 +6,9 @@
 // True when a context exists or could be made for this window.
 bool glctx_make_current(HWND window);
 void glctx_drawable_size(int* width, int* height);
+// The area the device's picture should fill, in pixels: the screen in full
+// screen, the asked size offscreen; 0 x 0 keeps the back buffer's size.
+void glctx_picture_target(int* width, int* height);
 void glctx_swap();
 
 // Adapters the context layer can offer: 0 without a display.

@@ -6,6 +6,7 @@
 
 #include "platform/gl/gl_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,7 +138,25 @@ constexpr float kFlipZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
 constexpr float kDepthToGl[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
 }  // namespace
 
-GlDevice::GlDevice(UINT width, UINT height, bool has_s3tc) : width_(width), height_(height), has_s3tc_(has_s3tc) {
+namespace {
+// The largest size of the back buffer's shape inside the target, and never
+// below the back buffer itself: a small screen gets the scaled picture.
+float scale_to_fit(UINT width, UINT height, int target_width, int target_height) {
+    if (target_width <= 0 || target_height <= 0) return 1.0f;
+    const float scale = std::min(static_cast<float>(target_width) / static_cast<float>(width),
+                                 static_cast<float>(target_height) / static_cast<float>(height));
+    return std::max(scale, 1.0f);
+}
+
+constexpr GLsizei kWantedSamples = 4;
+}  // namespace
+
+GlDevice::GlDevice(UINT width, UINT height, bool has_s3tc, int target_width, int target_height)
+    : width_(width), height_(height), has_s3tc_(has_s3tc) {
+    picture_scale_ = scale_to_fit(width, height, target_width, target_height);
+    // Rounded down, so the picture never exceeds its target.
+    picture_width_ = static_cast<int>(static_cast<float>(width) * picture_scale_);
+    picture_height_ = static_cast<int>(static_cast<float>(height) * picture_scale_);
     // Direct3D's defaults where they differ from zero.
     render_state_[D3DRS_ZENABLE] = 1;
     render_state_[D3DRS_ZWRITEENABLE] = 1;
@@ -169,7 +188,9 @@ GlDevice::~GlDevice() {
     hold<IDirect3DVertexBuffer8>(stream_, nullptr);
     hold<IDirect3DIndexBuffer8>(indices_, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (resolved_framebuffer_ != framebuffer_) glDeleteFramebuffers(1, &resolved_framebuffer_);
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (resolved_color_buffer_) glDeleteRenderbuffers(1, &resolved_color_buffer_);
     if (color_buffer_) glDeleteRenderbuffers(1, &color_buffer_);
     if (depth_buffer_) glDeleteRenderbuffers(1, &depth_buffer_);
 }
@@ -183,25 +204,60 @@ bool GlDevice::create_back_buffer(D3DFORMAT color, D3DFORMAT depth) {
     if (!color_format || !depth_format) return false;
     while (glGetError() != GL_NO_ERROR) {
     }
+    // Only a picture drawn above the back buffer's size is multisampled: at
+    // that size it stays the very picture Direct3D would give.
+    if (picture_scale_ > 1.0f) {
+        GLint max_samples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+        samples_ = std::min<GLsizei>(kWantedSamples, max_samples);
+        if (samples_ < 2) samples_ = 0;
+    }
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &color_buffer_);
     glGenRenderbuffers(1, &depth_buffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_buffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, color_format, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color_format, picture_width_, picture_height_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_buffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth_format, picture_width_, picture_height_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_buffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer_);
     if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }
-    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    resolved_framebuffer_ = framebuffer_;
+    if (samples_ > 0) {
+        glGenFramebuffers(1, &resolved_framebuffer_);
+        glGenRenderbuffers(1, &resolved_color_buffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolved_color_buffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, color_format, picture_width_, picture_height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_color_buffer_);
+        if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            return false;
+        }
+    }
+    draw_to_picture();
     glDisable(GL_LIGHTING);
     glDepthFunc(GL_LEQUAL);
     glDepthRange(0.0, 1.0);
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
     return true;
+}
+
+// The viewport covers the whole picture; vertices stay in back-buffer
+// coordinates and the viewport scales them.
+void GlDevice::draw_to_picture() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, picture_width_, picture_height_);
+}
+
+void GlDevice::resolve_picture() {
+    if (resolved_framebuffer_ == framebuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
+    glBlitFramebuffer(0, 0, picture_width_, picture_height_, 0, 0, picture_width_, picture_height_,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD) {
@@ -230,39 +286,42 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     if (window_width > 0 && window_height > 0) {
         // Scale to the window with the aspect ratio kept, bars in black.
         int width = window_width;
-        int height = static_cast<int>(static_cast<int64_t>(window_width) * height_ / width_);
+        int height = static_cast<int>(static_cast<int64_t>(window_width) * picture_height_ / picture_width_);
         if (height > window_height) {
             height = window_height;
-            width = static_cast<int>(static_cast<int64_t>(window_height) * width_ / height_);
+            width = static_cast<int>(static_cast<int64_t>(window_height) * picture_width_ / picture_height_);
         }
         const int x = (window_width - width) / 2;
         const int y = (window_height - height) / 2;
+        resolve_picture();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
         glViewport(0, 0, window_width, window_height);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), x, y, x + width, y + height,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        const bool same_size = width == picture_width_ && height == picture_height_;
+        glBlitFramebuffer(0, 0, picture_width_, picture_height_, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                          same_size ? GL_NEAREST : GL_LINEAR);
         glctx_swap();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+        draw_to_picture();
     }
     return D3D_OK;
 }
 
-void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) const {
-    const size_t row = static_cast<size_t>(width_) * 4;
-    std::vector<BYTE> flipped(row * height_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) {
+    const size_t row = static_cast<size_t>(picture_width_) * 4;
+    std::vector<BYTE> flipped(row * static_cast<size_t>(picture_height_));
+    resolve_picture();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
+    glReadPixels(0, 0, picture_width_, picture_height_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     rgba->resize(flipped.size());
-    for (UINT y = 0; y < height_; ++y) {
-        std::memcpy(rgba->data() + y * row, flipped.data() + (height_ - 1 - y) * row, row);
+    for (int y = 0; y < picture_height_; ++y) {
+        std::memcpy(rgba->data() + static_cast<size_t>(y) * row,
+                    flipped.data() + static_cast<size_t>(picture_height_ - 1 - y) * row, row);
     }
+    draw_to_picture();
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
@@ -470,8 +529,10 @@ void GlDevice::apply_render_states(bool transformed) {
         glDisable(GL_FOG);
     }
 
-    glPointSize(float_of(rs[D3DRS_POINTSIZE]));
-    glPointParameterf(GL_POINT_SIZE_MIN, float_of(rs[D3DRS_POINTSIZE_MIN]));
+    // Sizes are in back-buffer pixels; the picture has picture_scale_ of its
+    // pixels to each of them.
+    glPointSize(float_of(rs[D3DRS_POINTSIZE]) * picture_scale_);
+    glPointParameterf(GL_POINT_SIZE_MIN, float_of(rs[D3DRS_POINTSIZE_MIN]) * picture_scale_);
     if (rs[D3DRS_POINTSCALEENABLE] && transformed) {
         // Direct3D scales by the viewport height outside the square root:
         // size * H * sqrt(1 / (A + B d + C d^2)).

@@ -5,7 +5,10 @@
 
 class GlDevice final : public GlRefCounted<IDirect3DDevice8> {
 public:
-    GlDevice(UINT width, UINT height, bool has_s3tc);
+    // width x height is the back buffer Direct3D sees; the picture itself is
+    // drawn at the largest multiple of it that fits target_width x
+    // target_height (never smaller), multisampled when that is larger.
+    GlDevice(UINT width, UINT height, bool has_s3tc, int target_width, int target_height);
     ~GlDevice() override;
     // Builds the back buffer in the asked formats; false when OpenGL refuses them.
     bool create_back_buffer(D3DFORMAT color, D3DFORMAT depth);
@@ -32,8 +35,10 @@ public:
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer8** buffer) override;
 
-    // Reads the back buffer as rows of RGBA bytes, top row first.
-    void read_back_buffer(std::vector<BYTE>* rgba) const;
+    // Reads the picture as rows of RGBA bytes, top row first.
+    void read_back_buffer(std::vector<BYTE>* rgba);
+    int picture_width() const { return picture_width_; }
+    int picture_height() const { return picture_height_; }
 
 private:
     static constexpr int kStages = 2;
@@ -43,10 +48,19 @@ private:
     void apply_stage(int stage, bool transformed);
     void apply_transforms(bool transformed);
     void bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT count);
+    // Makes the single-sampled picture current in resolved_framebuffer_.
+    void resolve_picture();
+    void draw_to_picture();
 
     UINT width_, height_;
     bool has_s3tc_;
+    int picture_width_, picture_height_;
+    float picture_scale_;  // picture pixels per back-buffer pixel
+    // Drawing goes to framebuffer_; with multisampling it is resolved into
+    // resolved_framebuffer_ for presenting and reading, otherwise the two are one.
     GLuint framebuffer_ = 0, color_buffer_ = 0, depth_buffer_ = 0;
+    GLuint resolved_framebuffer_ = 0, resolved_color_buffer_ = 0;
+    GLsizei samples_ = 0;
     DWORD render_state_[256] = {};
     DWORD stage_state_[kStages][32] = {};
     D3DMATRIX world_{}, view_{}, projection_{}, texture_matrix_[kStages]{};

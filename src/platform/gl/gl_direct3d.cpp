@@ -49,8 +49,10 @@ public:
             return D3DERR_INVALIDCALL;
         }
         if (!glctx_make_current(focus_window)) return D3DERR_NOTAVAILABLE;
+        int target_width = 0, target_height = 0;
+        glctx_picture_target(&target_width, &target_height);
         auto* created = new GlDevice(params->BackBufferWidth, params->BackBufferHeight,
-                                     has_extension("GL_EXT_texture_compression_s3tc"));
+                                     has_extension("GL_EXT_texture_compression_s3tc"), target_width, target_height);
         if (!created->create_back_buffer(params->BackBufferFormat, params->AutoDepthStencilFormat)) {
             std::fprintf(stderr, "quillfen: OpenGL refuses back buffer format %u with depth format %u\n",
                          params->BackBufferFormat, params->AutoDepthStencilFormat);

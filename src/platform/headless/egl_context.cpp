@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display_mode.h"
 #include "platform/gl/gl_context.h"
 
 namespace {
@@ -44,5 +45,11 @@ bool glctx_make_current(HWND) {
 }
 
 void glctx_drawable_size(int* width, int* height) { *width = *height = 0; }
+
+void glctx_picture_target(int* width, int* height) {
+    const DisplayMode& mode = display_mode();
+    *width = mode.pixel_exact ? 0 : mode.target_width;
+    *height = mode.pixel_exact ? 0 : mode.target_height;
+}
 void glctx_swap() {}
 UINT glctx_adapter_count() { return 1; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display_mode.h"
 #include "platform/gl/gl_context.h"
 #include "platform/win_ui.h"
 
@@ -11,13 +12,35 @@ namespace {
 WindowObject* current_window = nullptr;
 // Set when an Escape press passes through SDL's queue: a tap shorter than a
 // frame is still seen, as the key-state query's "pressed since" bit would.
+// Closing the window counts as Escape too: it is the only way out the
+// presentation knows, and a closed window should end it the same way.
 SDL_atomic_t escape_pressed_since_query;
 
+bool ends_presentation(const SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) return true;
+    if (event->type == SDL_QUIT) return true;
+    return event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE;
+}
+
 int watch_escape(void*, SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-        SDL_AtomicSet(&escape_pressed_since_query, 1);
-    }
+    if (ends_presentation(event)) SDL_AtomicSet(&escape_pressed_since_query, 1);
     return 0;
+}
+
+// Nothing of a minimised or hidden window can be seen, so the frame loop
+// waits here instead of drawing; the music plays on its own thread.
+bool cannot_be_seen(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+void sleep_while_unseen(SDL_Window* window) {
+    SDL_Event event;
+    // Each wait takes an event off the queue: with none given, SDL only
+    // peeks, and one waiting event would turn this into a spin. The host
+    // dispatches nothing, and Escape is caught by the watch as it passes.
+    while (cannot_be_seen(window) && !SDL_AtomicGet(&escape_pressed_since_query)) {
+        SDL_WaitEventTimeout(&event, 100);
+    }
 }
 
 // SDL falls back to drivers that show nothing when there is no display;
@@ -63,12 +86,29 @@ bool video_ready() {
 HWND CreateWindowExA(DWORD ex_style, const char*, const char* title, DWORD style, int x, int y, int width, int height,
                      HWND, void*, void*, void*) {
     if (!video_ready()) return nullptr;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
+    Uint32 flags = SDL_WINDOW_OPENGL;
     if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
-    if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    // A popup the size of the presentation becomes a desktop-sized full screen;
-    // the device scales its 640x480 picture into it.
-    if (style & WS_POPUP) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (display_mode().windowed) {
+        // A desktop window: decorated, resizable, among the others.
+        flags |= SDL_WINDOW_RESIZABLE;
+        x = y = SDL_WINDOWPOS_CENTERED;
+        if (!title) title = "Quillfen";
+    } else {
+        flags |= SDL_WINDOW_BORDERLESS;
+        if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        // A popup the size of the presentation becomes a desktop-sized full
+        // screen; the device draws its picture to fit it. The window is made
+        // at the screen's size from the start: without a window manager
+        // nobody else would resize it, and only its first 640x480 pixels
+        // would show.
+        SDL_DisplayMode screen;
+        if ((style & WS_POPUP) && SDL_GetDesktopDisplayMode(0, &screen) == 0) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            x = y = 0;
+            width = screen.w;
+            height = screen.h;
+        }
+    }
     SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (!window) {
         std::fprintf(stderr, "quillfen: no window: %s\n", SDL_GetError());
@@ -97,6 +137,7 @@ int ShowCursor(BOOL show) {
 BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return FALSE;
     SDL_PumpEvents();
+    if (current_window && current_window == window) sleep_while_unseen(window->window);
     SDL_Event event;
     const SDL_eventaction action = (remove & PM_REMOVE) ? SDL_GETEVENT : SDL_PEEKEVENT;
     if (SDL_PeepEvents(&event, 1, action, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return FALSE;
@@ -120,7 +161,10 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumVideoDisplays() > 0) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        // Owned by the presentation's window, a window manager keeps the box
+        // above it (it is always on top) and gives it the keyboard.
+        SDL_Window* parent = current_window ? current_window->window : nullptr;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
     }
     return 1;
 }
@@ -147,6 +191,15 @@ bool glctx_make_current(HWND window) {
 void glctx_drawable_size(int* width, int* height) {
     *width = *height = 0;
     if (current_window) SDL_GL_GetDrawableSize(current_window->window, width, height);
+}
+
+void glctx_picture_target(int* width, int* height) {
+    *width = *height = 0;
+    if (!current_window || display_mode().pixel_exact || display_mode().windowed) return;
+    SDL_DisplayMode screen;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(current_window->window), &screen) != 0) return;
+    *width = screen.w;
+    *height = screen.h;
 }
 
 void glctx_swap() {
