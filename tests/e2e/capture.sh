@@ -27,6 +27,17 @@ grep -q "wrote 30 frames" "$out/a.log" || fail "no final line saying what was wr
 "$image_check" scene "$out/long/frame_00005.png" "$out/long/frame_00010.png" || fail "no moving scene at 1-2 s"
 "$image_check" text "$out/long/frame_00040.png" 208 480 300 || fail "no scroll text at 8 s"
 
+# Video sizes: the picture at the largest 4:3 size inside, centred on black.
+"$capture" -o "$out/hd" --seconds 1 --fps 4 --size 1920x1080 2>/dev/null || fail "the 1920x1080 capture failed"
+"$capture" -o "$out/hd2" --seconds 1 --fps 4 --size 1920x1080 2>/dev/null || fail "the second 1920x1080 capture failed"
+diff -r "$out/hd" "$out/hd2" >/dev/null || fail "two 1920x1080 captures with the same arguments differ"
+[ "$(identify -format '%wx%h' "$out/hd/frame_00003.png")" = 1920x1080 ] || fail "frames are not 1920x1080"
+"$image_check" pillarbox "$out/hd/frame_00003.png" || fail "the 1920x1080 picture is not centred on black"
+"$image_check" band "$out/hd/frame_00003.png" || fail "no band at the top of the 1920x1080 picture"
+for size in 600x400 1920 x1080 1920x 0x0 -640x480 1e3x900 9000x480 nanxnan; do
+    "$capture" -o "$out/bad" --size "$size" >/dev/null 2>&1; [ $? = 2 ] || fail "--size $size is not a usage error"
+done
+
 "$capture" --seconds 1 >/dev/null 2>&1; [ $? = 2 ] || fail "no -o is not a usage error"
 "$capture" -o "$out/c" --fps 0 >/dev/null 2>&1; [ $? = 2 ] || fail "--fps 0 is not a usage error"
 "$capture" -o /proc/quillfen-capture-test >/dev/null 2>&1; [ $? = 1 ] || fail "an unwritable folder is not status 1"
