@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
+# Only the presentation and, for machines without a display, the recorder:
+# a first run should not wait for the tests and benchmarks.
+QF_TARGETS="quillfen quillfen-capture" "$root/scripts/build.sh" "$root/build"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     out="$root/capture"
     echo "No display here (DISPLAY is not set): recording 10 seconds of the presentation instead." >&2
@@ -13,4 +15,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "To watch it live on a virtual display: xvfb-run -a -s '-screen 0 640x480x24' $root/build/quillfen" >&2
     exit 0
 fi
-exec "$root/build/quillfen"
+exec "$root/build/quillfen" "$@"
