@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "bench_songs.h"
@@ -11,7 +12,9 @@
 #include "music/memory_file.h"
 #include "music/mix_span.h"
 #include "music/mixer.h"
-#include "music/output.h"
+#include "music/block_fill.h"
+#include "music/offline_render.h"
+#include "music/play_state.h"
 #include "music/song_length.h"
 #include "music/voice.h"
 #include "platform/heap.h"
@@ -34,11 +37,10 @@ struct BenchSample {
     ~BenchSample() { mem_free(sample.data); }
 };
 
-void setup_voices(Sample* sample, double step, bool ramping) {
-    output_set_geometry(44100);
-    voice_table_reset();
+void setup_voices(PlayState* play, Sample* sample, double step, bool ramping) {
+    voice_table_reset(play->voices);
     for (int i = 0; i < kVoices; ++i) {
-        Voice& v = voice_table[i];
+        Voice& v = play->voices[i];
         v.sample = sample;
         v.step = static_cast<uint64_t>((step + 0.01 * i) * 4294967296.0);
         v.direction = 1;
@@ -52,14 +54,15 @@ void setup_voices(Sample* sample, double step, bool ramping) {
 
 void run_mix(benchmark::State& state, uint8_t mode, double step, bool ramping) {
     BenchSample sample(mode, 20000);
-    setup_voices(&sample.sample, step, ramping);
+    auto play = std::make_unique<PlayState>();
+    setup_voices(play.get(), &sample.sample, step, ramping);
     std::vector<float> area(2 * kFrames);
     for (auto _ : state) {
         if (ramping) {
             // Every voice changes its gains each block, so ramps never settle.
-            for (int i = 0; i < kVoices; ++i) voice_table[i].gain_left ^= 1;
+            for (int i = 0; i < kVoices; ++i) play->voices[i].gain_left ^= 1;
         }
-        mixer_mix(area.data(), kFrames);
+        mixer_mix(play.get(), area.data(), kFrames);
         benchmark::DoNotOptimize(area.data());
     }
     state.SetItemsProcessed(state.iterations() * kVoices * kFrames);
@@ -92,15 +95,16 @@ void BM_RenderSong32Channels(benchmark::State& state) {
     bench_image = &image;
     music_set_file_callbacks(open_bench_image, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Module* module = music_load(nullptr, nullptr);
-    output_set_geometry(44100);
+    music_set_rate(module, 44100);
     const int64_t frames = music_measure_length(module, 600).frames;
     const double song_seconds = static_cast<double>(frames) / 44100;
     double rendered_seconds = 0, wall_seconds = 0, fastest = 1e30;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         music_render_start(module, 44100);
-        for (int64_t done = 0; done < frames; done += block_frames) benchmark::DoNotOptimize(music_render_block());
-        music_render_stop();
+        const int32_t block_frames = module->play->geometry.block_frames;
+        for (int64_t done = 0; done < frames; done += block_frames) benchmark::DoNotOptimize(music_render_block(module));
+        music_render_stop(module);
         const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         wall_seconds += pass;
         fastest = std::min(fastest, pass);

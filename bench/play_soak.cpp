@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         const int32_t write = music_write_block();
         filled += (write - last_write + kBlockCount) % kBlockCount;
         last_write = write;
-        const int64_t device_block = static_cast<int64_t>(played_frames / static_cast<uint64_t>(block_frames));
+        const int64_t device_block = static_cast<int64_t>(played_frames / static_cast<uint64_t>(music_device_geometry().block_frames));
         const int64_t lead = filled - device_block;
         min_lead = std::min(min_lead, lead);
         if (lead <= 0) ++underruns;

@@ -19,7 +19,8 @@
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "music/memory_file.h"
-#include "music/output.h"
+#include "music/offline_render.h"
+#include "music/play_state.h"
 #include "platform/display_mode.h"
 #include "platform/gl/gl_device.h"
 #include "platform/stepped_counter.h"
@@ -143,12 +144,12 @@ bool write_audio(const Options& o) {
     music_render_start(song, kAudioRate);
     bool ok = true;
     for (uint64_t done = 0; done < total && ok;) {
-        const int16_t* pcm = music_render_block();
-        const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(block_frames), total - done);
+        const int16_t* pcm = music_render_block(song);
+        const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(song->play->geometry.block_frames), total - done);
         ok = wav.write(pcm, take);
         done += take;
     }
-    music_render_stop();
+    music_render_stop(song);
     music_free(song);
     return wav.close() && ok;
 }

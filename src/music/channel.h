@@ -72,7 +72,6 @@ struct Channel {
 };
 
 constexpr int kChannelCount = 32;
-extern Channel channels[kChannelCount];
 
 // All zero: envelopes off, no auto-vibrato, no fadeout.
 extern const Instrument empty_instrument;

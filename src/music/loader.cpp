@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "music/memory_file.h"
 #include "music/output.h"
+#include "music/play_state.h"
 #include "music/replay.h"
 #include "platform/heap.h"
 
 Sample empty_sample{};
 
 namespace {
+// The installed operations are the presentation's; loads that bring their
+// own (music_load_image) never read them, so players on other threads load
+// without a race. The reason for a refusal belongs to the loading thread.
 FileCallbacks file_callbacks{};
-const char* load_error = "";
+thread_local const char* load_error = "";
 
 constexpr char kSignature[] = "Extended Module: ";
 constexpr int kSignatureLength = 17;
@@ -277,10 +282,11 @@ bool music_file_callbacks_installed() { return file_callbacks.open != nullptr; }
 
 const char* music_load_error() { return load_error; }
 
-ModuleStream* stream_open(void* name) {
-    if (!music_file_callbacks_installed()) return nullptr;
+ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name) {
+    if (!callbacks.open) return nullptr;
     auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
-    stream->handle = file_callbacks.open(name);
+    stream->callbacks = callbacks;
+    stream->handle = callbacks.open(name);
     if (!stream->handle) {
         mem_free(stream);
         return nullptr;
@@ -288,21 +294,23 @@ ModuleStream* stream_open(void* name) {
     return stream;
 }
 
+ModuleStream* stream_open(void* name) { return stream_open_with(file_callbacks, name); }
+
 void stream_close(ModuleStream* stream) {
     if (!stream) return;
-    file_callbacks.close(stream->handle);
+    stream->callbacks.close(stream->handle);
     mem_free(stream);
 }
 
 void stream_read(ModuleStream* stream, void* destination, int32_t count) {
-    if (stream) file_callbacks.read(destination, count, stream->handle);
+    if (stream) stream->callbacks.read(destination, count, stream->handle);
 }
 
 void stream_seek(ModuleStream* stream, int32_t offset, uint8_t mode) {
-    if (stream) file_callbacks.seek(stream->handle, offset, mode);
+    if (stream) stream->callbacks.seek(stream->handle, offset, mode);
 }
 
-int32_t stream_tell(ModuleStream* stream) { return stream ? file_callbacks.tell(stream->handle) : 0; }
+int32_t stream_tell(ModuleStream* stream) { return stream ? stream->callbacks.tell(stream->handle) : 0; }
 
 bool music_parse_xm(Module* m, ModuleStream* stream) {
     char signature[kSignatureLength] = {};
@@ -354,15 +362,10 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     return true;
 }
 
-Module* music_load(void* name, SampleLoadCallback on_sample_load) {
-    load_error = "";
+namespace {
+Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
-    ModuleStream* stream = stream_open(name);
-    if (!stream) {
-        load_error = music_file_callbacks_installed() ? "cannot open the file" : "no file operations installed";
-        mem_free(module);
-        return nullptr;
-    }
+    module->play = new PlayState;
     module->on_sample_load = on_sample_load;
     const bool parsed = music_parse_xm(module, stream);
     stream_close(stream);
@@ -370,12 +373,38 @@ Module* music_load(void* name, SampleLoadCallback on_sample_load) {
     music_free(module);
     return nullptr;
 }
+}  // namespace
+
+Module* music_load(void* name, SampleLoadCallback on_sample_load) {
+    load_error = "";
+    ModuleStream* stream = stream_open(name);
+    if (!stream) {
+        load_error = music_file_callbacks_installed() ? "cannot open the file" : "no file operations installed";
+        return nullptr;
+    }
+    return load_from(stream, on_sample_load);
+}
+
+Module* music_load_image(const uint8_t* data, int32_t size) {
+    load_error = "";
+    if (!data || size < 0) {
+        load_error = "no data";
+        return nullptr;
+    }
+    const FileCallbacks memory{
+        [](void* image) -> void* {
+            const auto* range = static_cast<const MemoryFile*>(image);
+            return memfile_open_image(range->data, range->size);
+        },
+        memfile_close, memfile_read, memfile_seek, memfile_tell};
+    MemoryFile range{size, 0, data};
+    return load_from(stream_open_with(memory, &range), nullptr);
+}
 
 bool music_free(Module* module) {
     if (!module) return false;
-    while (fill_busy.load()) {
-    }
     music_stop(module);
+    delete module->play;
     if (module->instruments) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             Instrument* instrument = &module->instruments[i];

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "music/mix_span.h"
-#include "music/output.h"
+#include "music/play_state.h"
 #include "music/voice.h"
 
 namespace {
@@ -60,7 +60,7 @@ int64_t mix_ramp(MixSpan& span, MixerIsa isa) {
 }
 
 // Decides at the start of a segment whether a ramp runs; true when one does.
-bool prepare_ramp(Voice* v) {
+bool prepare_ramp(Voice* v, const OutputGeometry& geometry) {
     if (v->ramp_remaining != 0 && v->gain_left == v->ramp_target_left && v->gain_right == v->ramp_target_right) {
         return true;
     }
@@ -68,9 +68,10 @@ bool prepare_ramp(Voice* v) {
     v->ramp_target_right = v->gain_right;
     const int32_t diff_left = v->gain_left - v->level_left / 256;
     const int32_t diff_right = v->gain_right - v->level_right / 256;
-    v->ramp_delta_left = diff_left ? static_cast<float>(diff_left) * (1.0f / 255.0f) * ramp_recip : 0.0f;
-    v->ramp_delta_right = diff_right ? static_cast<float>(diff_right) * (1.0f / 255.0f) * ramp_recip : 0.0f;
-    v->ramp_remaining = (diff_left || diff_right) ? ramp_frames : 0;
+    const float recip = geometry.ramp_recip;
+    v->ramp_delta_left = diff_left ? static_cast<float>(diff_left) * (1.0f / 255.0f) * recip : 0.0f;
+    v->ramp_delta_right = diff_right ? static_cast<float>(diff_right) * (1.0f / 255.0f) * recip : 0.0f;
+    v->ramp_remaining = (diff_left || diff_right) ? geometry.ramp_frames : 0;
     return v->ramp_remaining != 0;
 }
 
@@ -125,13 +126,9 @@ bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     return false;
 }
 
-// The voices add into the left and right halves of this scratch, so the
-// kernels need no shuffles to pair a frame's value with both sides. It
-// grows to the largest call and stays; the mixer runs on one thread at a
-// time.
-std::vector<float> sides;
-
-void split_sides(const float* area, int32_t frames, MixerIsa isa) {
+// The voices add into the left and right halves of the player's scratch,
+// so the kernels need no shuffles to pair a frame's value with both sides.
+void split_sides(std::vector<float>& sides, const float* area, int32_t frames, MixerIsa isa) {
     if (sides.size() < 2 * static_cast<size_t>(frames)) sides.resize(2 * static_cast<size_t>(frames));
     float* left = sides.data();
     float* right = left + frames;
@@ -142,7 +139,7 @@ void split_sides(const float* area, int32_t frames, MixerIsa isa) {
     }
 }
 
-void join_sides(float* area, int32_t frames, MixerIsa isa) {
+void join_sides(const std::vector<float>& sides, float* area, int32_t frames, MixerIsa isa) {
     const float* left = sides.data();
     const float* right = left + frames;
     int32_t i = isa == MixerIsa::avx512 ? join_sides_avx512(left, right, area, frames) : 0;
@@ -173,7 +170,8 @@ bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopB
     return true;
 }
 
-void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, MixerIsa isa) {
+void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float* out_right, int32_t frames,
+               MixerIsa isa) {
     const Sample* sample = v->sample;
     // The loader never gives a sample without data a loop; should any reach
     // here regardless, it ends as a sample of length 0 does, unread.
@@ -187,7 +185,7 @@ void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, Mixe
     int32_t left_to_do = frames;
     while (left_to_do > 0) {
         const int64_t step = v->direction == 2 ? -static_cast<int64_t>(v->step) : static_cast<int64_t>(v->step);
-        const bool ramp = prepare_ramp(v);
+        const bool ramp = prepare_ramp(v, geometry);
         const bool silent = !ramp && v->gain_left == 0 && v->gain_right == 0;
         if (silent && skip_silent_frames(v, &position, left_to_do, loop)) break;
         int32_t n = left_to_do;
@@ -230,14 +228,15 @@ void mix_voice(Voice* v, float* out_left, float* out_right, int32_t frames, Mixe
 }
 }  // namespace
 
-void mixer_mix(float* area, int32_t frames) {
-    if (frames < 1 || !area) return;
+void mixer_mix(PlayState* play, float* area, int32_t frames) {
+    if (frames < 1 || !area || !play) return;
     const MixerIsa isa = mixer_active_isa();
-    split_sides(area, frames, isa);
-    for (Voice& v : voice_table) {
-        if (v.sample) mix_voice(&v, sides.data(), sides.data() + frames, frames, isa);
+    std::vector<float>& sides = play->mix_sides;
+    split_sides(sides, area, frames, isa);
+    for (Voice& v : play->voices) {
+        if (v.sample) mix_voice(&v, play->geometry, sides.data(), sides.data() + frames, frames, isa);
     }
-    join_sides(area, frames, isa);
+    join_sides(sides, area, frames, isa);
 }
 
 

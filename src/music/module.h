@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct Module;
+struct PlayState;
 
 struct PatternCell {
     uint8_t note;        // 0 none, 1-96 a note, 255 key-off
@@ -97,6 +98,9 @@ struct Module {
     int32_t time_ms;
     void (*on_tick)(Module* module);
     SampleLoadCallback on_sample_load;
+    // Channels, voices and the rest of what playing changes; made by
+    // music_load, so every loaded song plays on its own.
+    PlayState* play;
 };
 
 // Shared by every instrument slot without a sample; never freed.

@@ -6,32 +6,31 @@
 #include <cmath>
 
 #include "music/modulators.h"
-#include "music/output.h"
+#include "music/play_state.h"
 
-Channel channels[kChannelCount];
 const Instrument empty_instrument{};
 
 namespace {
-// The loop row an E6 asked for in the row being read, -1 for none.
-int32_t loop_jump_row = -1;
-// Set by B in the row being read: a later D keeps B's order.
-bool jump_mark = false;
-
 struct Lookup {
     const Instrument* instrument;
     Sample* sample;
 };
 
 Lookup lookup(const Module* m, const Channel* c) {
-    if (c->latched_instrument >= m->instrument_count) {
-        empty_sample.data = nullptr;
-        return {&empty_instrument, &empty_sample};
-    }
+    // empty_sample's data is null from the start and stays so; it is
+    // shared by every player, so nothing here writes to it.
+    if (c->latched_instrument >= m->instrument_count) return {&empty_instrument, &empty_sample};
     const Instrument* instrument = &m->instruments[c->latched_instrument];
     // latched_note stays below 96: notes outside 1-96 never latch.
     const uint8_t slot = instrument->sample_map[c->latched_note];
     Sample* sample = slot < 16 ? instrument->samples[slot] : &empty_sample;
     return {instrument, sample ? sample : &empty_sample};
+}
+
+// A muted channel reads every cell as empty: it plays as if its cells were removed.
+const PatternCell* cell_of(const PlayState* play, const PatternCell* cells, int channel) {
+    static constexpr PatternCell kEmptyCell{};
+    return (play->muted_channels >> channel & 1u) ? &kEmptyCell : &cells[channel];
 }
 
 // The cells of the row being played, or null when there are none.
@@ -173,7 +172,7 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
                 c->pattern_loop_row = r.m->row;
             } else {
                 if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
-                if (c->pattern_loop_count != 0) loop_jump_row = c->pattern_loop_row;
+                if (c->pattern_loop_count != 0) r.m->play->loop_jump_row = c->pattern_loop_row;
             }
             break;
         case 0x7: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0x0F) | (y << 4)); break;
@@ -252,7 +251,7 @@ void effect_row(const RowContext& r) {
         case 0xB:
             m->next_row = 0;
             m->next_order = param >= m->song_length ? 0 : param;
-            jump_mark = true;
+            m->play->jump_mark = true;
             break;
         case 0xC:
             c->volume = param;
@@ -261,7 +260,7 @@ void effect_row(const RowContext& r) {
         case 0xD:
             m->next_row = 10 * x + y;
             if (m->next_row > 63) m->next_row = 0;
-            if (!jump_mark) m->next_order = m->order + 1;
+            if (!m->play->jump_mark) m->next_order = m->order + 1;
             if (m->next_order >= m->song_length) m->next_order = 0;
             break;
         case 0xE: extended_row(r, x, y); break;
@@ -549,27 +548,30 @@ void replay_set_bpm(Module* m, int32_t bpm) {
     // A tempo of 0 or less would divide by zero; such songs play at 125.
     if (bpm <= 0) bpm = 125;
     m->bpm = bpm;
-    const double frames = 1000.0 / (bpm * static_cast<double>(0.4f)) * output_rate * static_cast<double>(0.001f);
+    const double frames =
+        1000.0 / (bpm * static_cast<double>(0.4f)) * m->play->geometry.rate * static_cast<double>(0.001f);
     // A tick shorter than a frame would never let the mix advance.
     m->frames_per_tick = std::max<int32_t>(1, static_cast<int32_t>(std::lround(frames)));
 }
 
 void replay_row(Module* m) {
+    PlayState* play = m->play;
     m->next_order = -1;
     m->next_row = -1;
-    loop_jump_row = -1;
-    jump_mark = false;
+    play->loop_jump_row = -1;
+    play->jump_mark = false;
     const PatternCell* cells = row_cells(m);
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
-    for (int c = 0; c < count; ++c) row_channel(m, &channels[c], &cells[c]);
+    for (int c = 0; c < count; ++c) row_channel(m, &play->channels[c], cell_of(play, cells, c));
 }
 
 void replay_tick_effects(Module* m) {
+    PlayState* play = m->play;
     const PatternCell* cells = row_cells(m);
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
-    for (int c = 0; c < count; ++c) tick_channel(m, &channels[c], &cells[c]);
+    for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], cell_of(play, cells, c));
 }
 
 void replay_tick(Module* m) {
@@ -580,7 +582,7 @@ void replay_tick(Module* m) {
         if (m->next_row >= 0) m->row = m->next_row;
         replay_row(m);
         if (m->next_row == -1) {
-            m->next_row = loop_jump_row >= 0 ? loop_jump_row : m->row + 1;
+            m->next_row = m->play->loop_jump_row >= 0 ? m->play->loop_jump_row : m->row + 1;
             if (m->next_row >= pattern_rows_at(m, m->order)) {
                 m->next_order = m->order + 1 >= m->song_length ? restart_position(m) : m->order + 1;
                 m->next_row = 0;

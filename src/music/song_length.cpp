@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "music/channel.h"
-#include "music/output.h"
+#include "music/block_fill.h"
+#include "music/play_state.h"
 #include "music/replay.h"
 
 namespace {
@@ -15,14 +15,14 @@ std::vector<int32_t> upcoming_row_key(const Module* m) {
     key.push_back(m->next_order >= 0 ? m->next_order : m->order);
     key.push_back(m->next_row >= 0 ? m->next_row : m->row);
     const int count = m->channel_count < kChannelCount ? m->channel_count : kChannelCount;
-    for (int c = 0; c < count; ++c) key.push_back(channels[c].pattern_loop_count);
+    for (int c = 0; c < count; ++c) key.push_back(m->play->channels[c].pattern_loop_count);
     return key;
 }
 }  // namespace
 
 SongLength music_measure_length(Module* m, double max_seconds) {
     music_reset_play_state(m);
-    const auto cap = static_cast<int64_t>(max_seconds * output_rate);
+    const auto cap = static_cast<int64_t>(max_seconds * m->play->geometry.rate);
     std::set<std::vector<int32_t>> played;
     SongLength length{0, false};
     while (true) {

@@ -3,22 +3,19 @@
 // is still sounding, so the two cross-fade instead of clicking.
 #include "music/voice.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "music/channel.h"
 #include "music/modulators.h"
-#include "music/output.h"
-
-Voice voice_table[kVoiceCount];
+#include "music/play_state.h"
 
 namespace {
-Voice* start_note(Channel* channel, Voice* v, Sample* sample) {
+Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
     if (v->sample) {
         const int32_t partner_index = v->index < 32 ? v->index + 32 : v->index - 32;
-        Voice* partner = &voice_table[partner_index];
+        Voice* partner = &voices[partner_index];
         *partner = *v;
         partner->index = partner_index;
         // The old note fades out over one ramp on its own voice.
@@ -70,47 +67,38 @@ int64_t linear_frequency_of(int32_t semitone_64ths) {
     return static_cast<int64_t>(std::nearbyint(f));
 }
 
-// pow_f follows the x87's extended-precision path and costs more than the
-// rest of a channel's tick, while vibrato and slides bring the same pitches
-// back tick after tick. Results are kept by argument in a direct-mapped
-// table; a slot holds a tag (bit 31 set, then the argument) above the
-// frequency, so a racing reader sees a whole entry or a miss.
-constexpr int32_t kCachedArguments = 1 << 20;
-constexpr uint32_t kFrequencySlots = 4096;
-std::atomic<uint64_t> frequency_cache[kFrequencySlots];
-
-int64_t linear_frequency(int32_t period, int32_t period_offset) {
+int64_t linear_frequency(FrequencyCache* cache, int32_t period, int32_t period_offset) {
+    constexpr int32_t kCachedArguments = 1 << 20;
     const int32_t argument = 4608 - period + period_offset;
     if (argument <= -kCachedArguments || argument >= kCachedArguments) return linear_frequency_of(argument);
     const auto tag = static_cast<uint64_t>(argument + kCachedArguments) | uint64_t{1} << 31;
-    std::atomic<uint64_t>& slot = frequency_cache[tag % kFrequencySlots];
-    const uint64_t entry = slot.load(std::memory_order_relaxed);
-    if (entry >> 32 == tag) return static_cast<int64_t>(entry & 0xFFFFFFFF);
+    uint64_t& slot = cache->slots[tag % kFrequencySlots];
+    if (slot >> 32 == tag) return static_cast<int64_t>(slot & 0xFFFFFFFF);
     const int64_t frequency = linear_frequency_of(argument);
-    slot.store(tag << 32 | static_cast<uint64_t>(frequency), std::memory_order_relaxed);
+    slot = tag << 32 | static_cast<uint64_t>(frequency);
     return frequency;
 }
 
 void update_pitch(const Channel* c, const Module* m, Voice* v) {
     int64_t f;
     if (m->flags & 1) {
-        f = linear_frequency(c->period, c->period_offset);
+        f = linear_frequency(&m->play->frequencies, c->period, c->period_offset);
     } else {
         // 14317056, not 8363 * 1712, as the player has always used.
         f = 14317056 / (static_cast<int64_t>(c->period) + c->period_offset);
     }
     if (f < 100) f = 100;
-    const uint64_t rate = output_rate;
+    const uint64_t rate = m->play->geometry.rate;
     const uint64_t frequency = static_cast<uint64_t>(f);
     v->step = ((frequency / rate) << 32) | (((frequency % rate) << 32) / rate);
 }
 }  // namespace
 
-void voice_table_reset() {
-    std::memset(voice_table, 0, sizeof voice_table);
+void voice_table_reset(Voice* voices) {
+    std::memset(voices, 0, sizeof(Voice) * kVoiceCount);
     for (int i = 0; i < kVoiceCount; ++i) {
-        voice_table[i].index = i;
-        voice_table[i].step = uint64_t{1} << 32;
+        voices[i].index = i;
+        voices[i].step = uint64_t{1} << 32;
     }
 }
 
@@ -118,7 +106,7 @@ void voice_update(Channel* channel, Sample* sample, Module* module) {
     Voice* v = channel->voice;
     if (static_cast<int64_t>(channel->period) + channel->period_offset == 0) channel->update_flags &= ~kUpdatePitch;
     const uint8_t flags = channel->update_flags;
-    if (flags & kUpdateTrigger) v = start_note(channel, v, sample);
+    if (flags & kUpdateTrigger) v = start_note(channel, v, sample, module->play->voices);
     if (flags & kUpdateVolume) update_volume(channel, module, v);
     if (flags & kUpdatePanning) update_panning(channel, v);
     if (flags & kUpdatePitch) update_pitch(channel, module, v);

@@ -28,8 +28,7 @@ struct Voice {
 
 // Two banks of 32; voice i and i + 32 are partners.
 constexpr int kVoiceCount = 64;
-extern Voice voice_table[kVoiceCount];
 
 void voice_update(Channel* channel, Sample* sample, Module* module);
 // Clears the table and numbers the voices, each with a step of 1.0.
-void voice_table_reset();
+void voice_table_reset(Voice* voices);

@@ -9,7 +9,7 @@
 
 #include "music/memory_file.h"
 #include "music/mix_span.h"
-#include "music/output.h"
+#include "music/offline_render.h"
 #include "support/sample_invariant.h"
 
 namespace {
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     mixer_use_isa(path_for(size));
     if (music_render_start(module, 44100)) {
-        for (int block = 0; block < 100; ++block) music_render_block();  // two seconds
-        music_render_stop();
+        for (int block = 0; block < 100; ++block) music_render_block(module);  // two seconds
+        music_render_stop(module);
     }
     music_free(module);
     return 0;

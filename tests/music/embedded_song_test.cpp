@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "music/memory_file.h"
-#include "music/output.h"
+#include "music/block_fill.h"
+#include "music/offline_render.h"
+#include "music/play_state.h"
 #include "music/song_length.h"
 
 namespace {
@@ -25,22 +27,22 @@ TEST_F(EmbeddedSong, IsAnOriginalXmOfTheRightShape) {
     EXPECT_EQ(module->flags & 1, 1);  // linear frequency table
     EXPECT_GE(module->channel_count, 8);
     EXPECT_LE(module->channel_count, 16);
-    output_set_geometry(44100);
+    music_set_rate(module, 44100);
     const SongLength length = music_measure_length(module, 600);
     EXPECT_FALSE(length.capped);
     EXPECT_GE(length.frames, 90 * 44100);
 }
 
 TEST_F(EmbeddedSong, FirstPassHasNoClippingAndNoSilentStretch) {
-    output_set_geometry(44100);
+    music_set_rate(module, 44100);
     const int64_t frames = music_measure_length(module, 600).frames;
     ASSERT_TRUE(music_render_start(module, 44100));
     std::vector<int16_t> pcm;
     while (static_cast<int64_t>(pcm.size()) < 2 * frames) {
-        const int16_t* block = music_render_block();
-        pcm.insert(pcm.end(), block, block + 2 * block_frames);
+        const int16_t* block = music_render_block(module);
+        pcm.insert(pcm.end(), block, block + 2 * module->play->geometry.block_frames);
     }
-    music_render_stop();
+    music_render_stop(module);
     pcm.resize(static_cast<size_t>(2 * frames));
     int peak = 0;
     for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "music/block_fill.h"
+#include "music/offline_render.h"
 #include "music/output.h"
 #include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
@@ -20,8 +22,8 @@ struct HostileCase {
 
 void render_seconds(Module* m, int seconds) {
     ASSERT_TRUE(music_render_start(m, 44100));
-    for (int block = 0; block < 50 * seconds; ++block) music_render_block();
-    music_render_stop();
+    for (int block = 0; block < 50 * seconds; ++block) music_render_block(m);
+    music_render_stop(m);
 }
 
 class HostileSong : public ::testing::TestWithParam<HostileCase> {};
@@ -35,7 +37,7 @@ TEST_P(HostileSong, LoadsSafelyOrIsRefused) {
     ASSERT_EQ(static_cast<bool>(m), GetParam().loads);
     if (!m) return;
     render_seconds(m.get(), 3);
-    output_set_geometry(44100);
+    music_set_rate(m.get(), 44100);
     const SongLength length = music_measure_length(m.get(), 60);
     EXPECT_GT(length.frames, 0);
 }

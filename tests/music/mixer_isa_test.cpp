@@ -10,7 +10,7 @@
 
 #include "music/mix_span.h"
 #include "music/mixer.h"
-#include "music/output.h"
+#include "music/play_state.h"
 #include "music/voice.h"
 #include "support/mixer_sample.h"
 
@@ -40,8 +40,9 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<TestSample>> samples;
     for (uint8_t mode : {1, 2, 4, 2, 4}) samples.push_back(random_sample(rng, mode, 40 + rng() % 3000));
-    output_set_geometry(44100);
-    voice_table_reset();
+    auto play = std::make_unique<PlayState>();
+    Voice* voice_table = play->voices;
+    voice_table_reset(voice_table);
     constexpr double kSteps[] = {0.013, 0.25, 0.999, 1.0, 1.37, 2.5, 4.2857, 4.3, 9.7, 63.0};
     for (int i = 0; i < kVoiceCount; ++i) {
         Voice& v = voice_table[i];
@@ -62,9 +63,9 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
         const int frames = 1 + static_cast<int>(rng() % 900);
         area.assign(2 * static_cast<size_t>(frames), 0.0f);
         for (size_t i = 0; i < area.size(); ++i) area[i] = static_cast<float>(static_cast<int>(rng() % 2001) - 1000);
-        mixer_mix(area.data(), frames);
+        mixer_mix(play.get(), area.data(), frames);
         run.area.insert(run.area.end(), area.begin(), area.end());
-        for (Voice& v : voice_table) {
+        for (Voice& v : play->voices) {
             if (rng() % 3 == 0) v.gain_left = static_cast<int32_t>(rng() % 129);
             if (rng() % 3 == 0) v.gain_right = static_cast<int32_t>(rng() % 129);
         }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "music/mixer.h"
-#include "music/output.h"
+#include "music/play_state.h"
 #include "music/voice.h"
 #include "support/mixer_sample.h"
 
@@ -13,10 +13,7 @@ constexpr uint64_t kOne = uint64_t{1} << 32;
 
 class Mixer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        output_set_geometry(44100);
-        voice_table_reset();
-    }
+    void SetUp() override { voice_table_reset(play.voices); }
     // A voice already at its gains: no ramp runs.
     Voice& settled(Sample* s, int gain_left, int gain_right, uint64_t step = kOne) {
         Voice& v = voice_table[0];
@@ -31,9 +28,11 @@ protected:
     }
     std::vector<float> mix(int frames) {
         std::vector<float> area(2 * static_cast<size_t>(frames), 0.0f);
-        mixer_mix(area.data(), frames);
+        mixer_mix(&play, area.data(), frames);
         return area;
     }
+    PlayState play;
+    Voice* voice_table = play.voices;
 };
 
 TEST_F(Mixer, SettledGainsAndUnitStepReproduceFrames) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "music/offline_render.h"
 #include "music/output.h"
 #include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
@@ -17,18 +18,18 @@ struct Geometry {
     int32_t block, ring, ramp;
 };
 
-class OutputGeometry : public ::testing::TestWithParam<Geometry> {};
+class GeometryFromRate : public ::testing::TestWithParam<Geometry> {};
 
-TEST_P(OutputGeometry, FromTheRate) {
-    output_set_geometry(GetParam().rate);
-    EXPECT_EQ(block_frames, GetParam().block);
-    EXPECT_EQ(ring_frames, GetParam().ring);
-    EXPECT_EQ(ring_frames / block_frames, kBlockCount);
-    EXPECT_EQ(ramp_frames, GetParam().ramp);
-    EXPECT_EQ(ramp_recip, 1.0f / static_cast<float>(GetParam().ramp));
+TEST_P(GeometryFromRate, BlocksRingAndRamp) {
+    const ::OutputGeometry g = output_geometry(GetParam().rate);
+    EXPECT_EQ(g.block_frames, GetParam().block);
+    EXPECT_EQ(g.ring_frames, GetParam().ring);
+    EXPECT_EQ(g.ring_frames / g.block_frames, kBlockCount);
+    EXPECT_EQ(g.ramp_frames, GetParam().ramp);
+    EXPECT_EQ(g.ramp_recip, 1.0f / static_cast<float>(GetParam().ramp));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, OutputGeometry,
+INSTANTIATE_TEST_SUITE_P(Rates, GeometryFromRate,
                          ::testing::Values(Geometry{44100, 884, 88400, 128}, Geometry{48000, 960, 96000, 139},
                                            Geometry{22050, 444, 44400, 64}, Geometry{8000, 160, 16000, 23},
                                            Geometry{1000, 20, 2000, 2}));
@@ -76,7 +77,7 @@ TEST_F(Output, OpenNeedsCallbacksAndADevice) {
     fake_waveout_reset(false);
     EXPECT_FALSE(music_open_output(999));
     EXPECT_TRUE(music_open_output(48000));
-    EXPECT_EQ(block_frames, 960);
+    EXPECT_EQ(music_device_geometry().block_frames, 960);
 }
 
 TEST_F(Output, PlayPrefillsTheRingAndStartsTheDevice) {
@@ -133,10 +134,10 @@ TEST_F(Output, DeviceRingEqualsTheOfflineRender) {
     ASSERT_TRUE(music_render_start(module_, 44100));
     std::vector<int16_t> offline;
     for (int block = 0; block < 100; ++block) {
-        const int16_t* pcm = music_render_block();
+        const int16_t* pcm = music_render_block(module_);
         offline.insert(offline.end(), pcm, pcm + 884 * 2);
     }
-    music_render_stop();
+    music_render_stop(module_);
     EXPECT_EQ(ring, offline);
     int loud = 0;
     for (int16_t value : offline) loud += std::abs(value) > 1000;
@@ -157,17 +158,17 @@ TEST_F(Output, TicksFollowBlocksAndTempoChangesApplyAtOnce) {
     module_->on_tick = scripted_tick;
     tick_calls = 0;
     tick_lengths = {442};  // two ticks end exactly on each block boundary
-    music_render_block();
+    music_render_block(module_);
     EXPECT_EQ(tick_calls, 2);
     EXPECT_EQ(module_->tick_frames_left, 0);
-    music_render_block();
+    music_render_block(module_);
     EXPECT_EQ(tick_calls, 4);  // the next block began with a call
     tick_lengths = {1000};  // a tick spanning a boundary continues without a call
-    music_render_block();
+    music_render_block(module_);
     EXPECT_EQ(tick_calls, 5);
     EXPECT_EQ(module_->tick_frames_left, 1000 - 884);
     EXPECT_EQ(module_->time_ms, 20 + 20 + 20);
-    music_render_stop();
+    music_render_stop(module_);
 }
 
 TEST_F(Output, ManyPlayStopCyclesRaceFree) {

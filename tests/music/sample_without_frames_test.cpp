@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "music/mix_span.h"
-#include "music/output.h"
+#include "music/offline_render.h"
 #include "support/replay_harness.h"
 #include "support/sample_invariant.h"
 
@@ -52,8 +52,8 @@ void render_on_every_path(const std::vector<uint8_t>& image) {
         if (!mixer_use_isa(isa)) continue;
         SCOPED_TRACE(static_cast<int>(isa));
         ASSERT_TRUE(music_render_start(m.get(), 44100));
-        for (int block = 0; block < 150; ++block) ASSERT_NE(music_render_block(), nullptr);
-        music_render_stop();
+        for (int block = 0; block < 150; ++block) ASSERT_NE(music_render_block(m.get()), nullptr);
+        music_render_stop(m.get());
     }
     mixer_use_isa(mixer_best_isa());
 }

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "music/channel.h"
-#include "music/output.h"
+#include "music/play_state.h"
 
 namespace {
 class VoiceControl : public ::testing::Test {
 protected:
     void SetUp() override {
-        output_set_geometry(44100);
-        voice_table_reset();
+        voice_table_reset(voice_table);
+        module.play = &play;
         module.flags = 1;
         module.global_volume = 64;
         channel.voice = &voice_table[3];
@@ -26,6 +26,8 @@ protected:
         channel.update_flags = flags;
         voice_update(&channel, &sample, &module);
     }
+    PlayState play;
+    Voice* voice_table = play.voices;
     Module module{};
     Channel channel{};
     Sample sample{};

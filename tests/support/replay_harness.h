@@ -1,7 +1,8 @@
 // Loads a song built by the XM writer and runs its tick operation by hand.
 #pragma once
 #include "music/channel.h"
-#include "music/output.h"
+#include "music/block_fill.h"
+#include "music/play_state.h"
 #include "music/replay.h"
 #include "support/xm_load.h"
 #include "xm_writer.h"
@@ -9,10 +10,11 @@
 class ReplayHarness {
 public:
     explicit ReplayHarness(const xmw::Song& song, uint32_t rate = 44100) {
-        output_set_geometry(rate);
         image_ = xmw::write(song);
         module_ = load_xm(image_);
-        if (module_) music_reset_play_state(module_.get());
+        if (!module_) return;
+        music_set_rate(module_.get(), rate);
+        music_reset_play_state(module_.get());
     }
     Module* m() { return module_.get(); }
     void tick(int count = 1) {
@@ -21,10 +23,10 @@ public:
     // Runs one tick and returns the channel as it is after it.
     const Channel& step(int channel = 0) {
         tick();
-        return channels[channel];
+        return module_->play->channels[channel];
     }
-    Channel& channel(int i = 0) { return channels[i]; }
-    Voice& voice(int channel = 0) { return *channels[channel].voice; }
+    Channel& channel(int i = 0) { return module_->play->channels[i]; }
+    Voice& voice(int channel = 0) { return *module_->play->channels[channel].voice; }
 
 private:
     std::vector<uint8_t> image_;

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "music/output.h"
+#include "music/block_fill.h"
 #include "music/song_length.h"
 #include "song_source.h"
 
@@ -35,7 +35,7 @@ int xm_info(const std::vector<std::string>& args) {
     std::printf("frequency table: %s\n", (m.flags & 1) ? "linear" : "amiga");
     std::printf("speed: %d\n", m.default_speed);
     std::printf("tempo: %d\n", m.default_bpm);
-    output_set_geometry(44100);
+    music_set_rate(source.module, 44100);
     const SongLength length = music_measure_length(source.module, kLengthCapSeconds);
     const int64_t seconds = length.frames / 44100;
     std::printf("length: %lld:%02lld%s\n", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60),

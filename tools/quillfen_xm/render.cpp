@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "commands.h"
-#include "music/output.h"
+#include "music/block_fill.h"
+#include "music/offline_render.h"
+#include "music/play_state.h"
 #include "music/song_length.h"
 #include "options.h"
 #include "song_source.h"
@@ -44,7 +46,7 @@ int xm_render(const std::vector<std::string>& args) {
     if (options.seconds > 0) {
         total_frames = static_cast<uint64_t>(std::llround(options.seconds * options.rate));
     } else {
-        output_set_geometry(options.rate);
+        music_set_rate(source.module, options.rate);
         const SongLength length = music_measure_length(source.module, 3600);
         if (length.capped) std::fprintf(stderr, "quillfen-xm: the song does not repeat within an hour; rendering one hour\n");
         total_frames = static_cast<uint64_t>(length.frames);
@@ -63,13 +65,13 @@ int xm_render(const std::vector<std::string>& args) {
     uint64_t blocks = 0;
     bool ok = true;
     while (done < total_frames && ok) {
-        const int16_t* pcm = music_render_block();
-        const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(block_frames), total_frames - done);
+        const int16_t* pcm = music_render_block(source.module);
+        const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(source.module->play->geometry.block_frames), total_frames - done);
         ok = wav.write(pcm, take);
         done += take;
         if (progress && ++blocks % 64 == 0) show_progress(done, total_frames);
     }
-    music_render_stop();
+    music_render_stop(source.module);
     song_source_free(&source);
     ok = wav.close() && ok;
     if (progress) {

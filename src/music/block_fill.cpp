@@ -1,0 +1,75 @@
+#include "music/block_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "music/mixer.h"
+#include "music/output.h"
+#include "music/play_state.h"
+#include "music/replay.h"
+
+OutputGeometry output_geometry(uint32_t rate) {
+    OutputGeometry g{};
+    g.rate = rate;
+    g.inv_rate = 1.0f / static_cast<float>(rate);
+    g.block_frames = ((static_cast<int32_t>(rate) * 20 / 1000) + 3) & ~3;
+    g.ring_frames = kBlockCount * g.block_frames;
+    g.ramp_frames = static_cast<int32_t>(static_cast<uint64_t>(rate) * 128 / 44100);
+    // Below 345 Hz the formula gives 0, and a ramp cannot be 0 frames long.
+    if (g.ramp_frames < 1) g.ramp_frames = 1;
+    g.ramp_recip = 1.0f / static_cast<float>(g.ramp_frames);
+    return g;
+}
+
+void music_set_rate(Module* module, uint32_t rate) { module->play->geometry = output_geometry(rate); }
+
+void music_reset_play_state(Module* m) {
+    PlayState* play = m->play;
+    m->global_volume = m->initial_global_volume;
+    m->next_order = -1;
+    m->next_row = -1;
+    m->speed = m->default_speed;
+    m->row = 0;
+    m->order = 0;
+    m->tick_frames_left = 0;
+    m->tick = 0;
+    m->pattern_delay = 0;
+    m->time_ms = 0;
+    replay_set_bpm(m, m->default_bpm);
+    voice_table_reset(play->voices);
+    const int count = std::clamp<int>(m->channel_count, 0, kChannelCount);
+    std::memset(play->channels, 0, sizeof(Channel) * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) play->channels[i].voice = &play->voices[i];
+}
+
+int32_t music_fill_block_into(Module* m, float* area, int16_t* pcm, BlockInfo* info, FillStop stop,
+                              void* stop_context) {
+    PlayState* play = m->play;
+    const int32_t block_frames = play->geometry.block_frames;
+    std::memset(area, 0, sizeof(float) * 2 * static_cast<size_t>(block_frames));
+    int32_t tick_left = m->tick_frames_left;
+    int32_t done = 0;
+    while (done < block_frames) {
+        if (tick_left == 0) {
+            if (stop && stop(m, stop_context)) break;
+            m->on_tick(m);
+            // Read after the call: a tempo change applies to this very tick.
+            tick_left = m->frames_per_tick;
+        }
+        const int32_t n = std::min(tick_left, block_frames - done);
+        mixer_mix(play, area + static_cast<size_t>(done) * 2, n);
+        m->time_ms +=
+            static_cast<int32_t>(std::nearbyint(n * static_cast<double>(play->geometry.inv_rate) * 1000.0));
+        done += n;
+        tick_left -= n;
+    }
+    if (info) {
+        info->order.store(static_cast<uint8_t>(m->order), std::memory_order_relaxed);
+        info->row.store(static_cast<uint8_t>(m->row), std::memory_order_relaxed);
+        info->time_ms.store(m->time_ms, std::memory_order_relaxed);
+    }
+    m->tick_frames_left = tick_left;
+    mixer_to_pcm16(pcm, area, done);
+    return done;
+}

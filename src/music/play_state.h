@@ -1,0 +1,58 @@
+// Everything one player changes while its song plays, beyond the Module's
+// own position fields: the channels, the voices, the output geometry, the
+// mixer's scratch and the frequency cache. Each loaded song has its own, so
+// any number of songs play side by side, each from one thread at a time.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "music/channel.h"
+#include "music/voice.h"
+
+// Sizes that follow from the output rate.
+struct OutputGeometry {
+    uint32_t rate;
+    int32_t block_frames;  // 20 ms, rounded up to a multiple of 4
+    int32_t ring_frames;   // the device's looping ring: 100 blocks
+    float inv_rate;
+    int32_t ramp_frames;  // the length of a volume ramp
+    float ramp_recip;
+};
+
+// The rates the output accepts; below 1000 Hz a block would hold no frames.
+constexpr uint32_t kMinOutputRate = 1000;
+constexpr uint32_t kMaxOutputRate = 768000;
+constexpr int32_t kBlockCount = 100;
+
+OutputGeometry output_geometry(uint32_t rate);
+
+// Linear-table frequencies by argument: pow_f costs more than the rest of a
+// channel's tick, while vibrato and slides bring the same pitches back tick
+// after tick. A slot holds a tag (bit 31 set, then the argument) above the
+// frequency; zero is an empty slot.
+constexpr uint32_t kFrequencySlots = 4096;
+struct FrequencyCache {
+    uint64_t slots[kFrequencySlots];
+};
+
+// The offline path's buffers: one block at a time, as the device gets them.
+struct RenderBuffers {
+    std::vector<float> area;
+    std::vector<int16_t> pcm;
+    bool active = false;
+};
+
+struct PlayState {
+    Channel channels[kChannelCount]{};
+    Voice voices[kVoiceCount]{};
+    OutputGeometry geometry = output_geometry(44100);
+    std::vector<float> mix_sides;  // the mixer's left and right runs; grows to the largest call
+    FrequencyCache frequencies{};
+    // Set while a row is read: the loop row an E6 asked for (-1 for none),
+    // and whether a B came first (a later D keeps B's order).
+    int32_t loop_jump_row = -1;
+    bool jump_mark = false;
+    // Channels whose cells the replay reads as empty.
+    uint32_t muted_channels = 0;
+    RenderBuffers render;
+};
