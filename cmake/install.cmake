@@ -9,6 +9,25 @@ add_custom_command(OUTPUT ${QF_ASSETS}/quillfen.png COMMAND make_icon ${QF_ASSET
 add_custom_target(quillfen_icon ALL DEPENDS ${QF_ASSETS}/quillfen.png)
 
 install(TARGETS quillfen quillfen-xm quillfen-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# libquillfen-xm: the header, both libraries, pkg-config and CMake package files.
+install(FILES include/quillfen/xm.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillfen)
+install(TARGETS quillfen_xm_shared quillfen_xm_static EXPORT quillfen-xm-targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+set(QF_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillfen-xm)
+install(EXPORT quillfen-xm-targets NAMESPACE quillfen:: DESTINATION ${QF_CMAKE_PACKAGE_DIR})
+include(CMakePackageConfigHelpers)
+configure_package_config_file(cmake/quillfen-xm-config.cmake.in ${CMAKE_BINARY_DIR}/quillfen-xm-config.cmake
+                              INSTALL_DESTINATION ${QF_CMAKE_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/quillfen-xm-config-version.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/quillfen-xm-config.cmake ${CMAKE_BINARY_DIR}/quillfen-xm-config-version.cmake
+        DESTINATION ${QF_CMAKE_PACKAGE_DIR})
+# Relative to where the file lies, so an installed tree can move.
+file(RELATIVE_PATH QF_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+configure_file(cmake/quillfen-xm.pc.in ${CMAKE_BINARY_DIR}/quillfen-xm.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quillfen-xm.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(FILES data/quillfen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QF_ASSETS}/quillfen.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(FILES man/quillfen.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "music/memory_file.h"
-#include "music/output.h"
+#include "music/module_text.h"
 #include "music/play_state.h"
 #include "music/replay.h"
 #include "platform/heap.h"
@@ -54,6 +54,12 @@ uint32_t read_u32(ModuleStream* stream) {
     stream_read(stream, bytes, 4);
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+std::string read_text(ModuleStream* stream, int32_t size) {
+    char bytes[32] = {};
+    stream_read(stream, bytes, size);
+    return module_text_field(bytes, static_cast<size_t>(size));
 }
 
 // Seeks to base + offset; offsets from damaged headers can exceed the
@@ -202,7 +208,7 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
     clamp_loop(sample);
     sample->panning = read_u8(stream);
     sample->relative_note = static_cast<int8_t>(read_u8(stream));
-    stream_seek(stream, 23, 1);
+    read_u8(stream);  // reserved
 }
 
 void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
@@ -243,7 +249,8 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
     Instrument* instrument = &m->instruments[index];
     const int32_t start = stream_tell(stream);
     const uint32_t header_size = read_u32(stream);
-    stream_seek(stream, 23, 1);
+    m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
+    read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
     if (sample_count > 16) return fail("an instrument has more than 16 samples");
     instrument->sample_count = sample_count;
@@ -260,6 +267,7 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
         auto* sample = static_cast<Sample*>(mem_alloc(sizeof(Sample)));
         instrument->samples[j] = sample;
         read_sample_header(stream, sample, file_size - data_offset);
+        m->text->samples[static_cast<size_t>(index)][static_cast<size_t>(j)] = read_text(stream, 22);
         data_offset += static_cast<int64_t>(sample->bits) * sample->length / 8;
     }
     for (int j = sample_count; j < 16; ++j) instrument->samples[j] = &empty_sample;
@@ -321,6 +329,9 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     m->on_tick = replay_tick;
     m->initial_global_volume = 64;
     const int32_t file_size = image_size(stream);
+    m->text->name = read_text(stream, 20);
+    stream_seek(stream, 38, 0);
+    m->text->tracker = read_text(stream, 20);
 
     stream_seek(stream, 60, 0);
     const uint32_t header_size = read_u32(stream);
@@ -355,6 +366,8 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     }
 
     const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
+    m->text->instruments.resize(static_cast<size_t>(instrument_count));
+    m->text->samples.resize(static_cast<size_t>(instrument_count));
     m->instruments = static_cast<Instrument*>(mem_alloc_array(static_cast<size_t>(instrument_count), sizeof(Instrument)));
     for (int32_t i = 0; i < instrument_count; ++i) {
         if (!read_instrument(m, stream, i, file_size)) return false;
@@ -366,11 +379,12 @@ namespace {
 Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
     module->play = new PlayState;
+    module->text = new ModuleText;
     module->on_sample_load = on_sample_load;
     const bool parsed = music_parse_xm(module, stream);
     stream_close(stream);
     if (parsed) return module;
-    music_free(module);
+    music_release(module);
     return nullptr;
 }
 }  // namespace
@@ -401,10 +415,20 @@ Module* music_load_image(const uint8_t* data, int32_t size) {
     return load_from(stream_open_with(memory, &range), nullptr);
 }
 
-bool music_free(Module* module) {
+std::string module_text_field(const char* bytes, size_t size) {
+    std::string text;
+    for (size_t i = 0; i < size && bytes[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        text += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+bool music_release(Module* module) {
     if (!module) return false;
-    music_stop(module);
     delete module->play;
+    delete module->text;
     if (module->instruments) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             Instrument* instrument = &module->instruments[i];

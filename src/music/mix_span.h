@@ -48,3 +48,7 @@ enum class MixerIsa { portable, avx2, avx512 };
 bool mixer_use_isa(MixerIsa isa);
 MixerIsa mixer_best_isa();
 MixerIsa mixer_active_isa();
+// "avx512", "avx2" or "portable".
+const char* mixer_isa_name(MixerIsa isa);
+// The path a name asks for; false for names of none.
+bool mixer_isa_from_name(const char* name, MixerIsa* isa);

@@ -5,6 +5,7 @@
 
 struct Module;
 struct PlayState;
+struct ModuleText;
 
 struct PatternCell {
     uint8_t note;        // 0 none, 1-96 a note, 255 key-off
@@ -101,6 +102,8 @@ struct Module {
     // Channels, voices and the rest of what playing changes; made by
     // music_load, so every loaded song plays on its own.
     PlayState* play;
+    // The names the file carries, for players and tools; playback never reads them.
+    ModuleText* text;
 };
 
 // Shared by every instrument slot without a sample; never freed.
@@ -123,4 +126,7 @@ struct FileCallbacks {
 void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell);
 bool music_file_callbacks_installed();
 Module* music_load(void* name, SampleLoadCallback on_sample_load);
+// Stops the song on the device when it plays there, then releases it.
 bool music_free(Module* module);
+// Releases the song and its samples; it must not be playing on the device.
+bool music_release(Module* module);

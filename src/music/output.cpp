@@ -172,6 +172,12 @@ void music_fill_block() {
     write_block = (w + 1) % kBlockCount;
 }
 
+bool music_free(Module* module) {
+    if (!module) return false;
+    music_stop(module);
+    return music_release(module);
+}
+
 uint32_t music_get_order(Module* module) { return query_block(module, 0); }
 uint32_t music_get_row(Module* module) { return query_block(module, 1); }
 int32_t music_get_time(Module* module) { return static_cast<int32_t>(query_block(module, 2)); }

@@ -7,10 +7,7 @@
 #include "music/play_state.h"
 #include "music/replay.h"
 
-namespace {
-// The row about to be played, with every channel's pattern-loop count: the
-// same row inside a running loop is not yet a repetition.
-std::vector<int32_t> upcoming_row_key(const Module* m) {
+std::vector<int32_t> music_upcoming_row_key(const Module* m) {
     std::vector<int32_t> key;
     key.push_back(m->next_order >= 0 ? m->next_order : m->order);
     key.push_back(m->next_row >= 0 ? m->next_row : m->row);
@@ -18,7 +15,6 @@ std::vector<int32_t> upcoming_row_key(const Module* m) {
     for (int c = 0; c < count; ++c) key.push_back(m->play->channels[c].pattern_loop_count);
     return key;
 }
-}  // namespace
 
 SongLength music_measure_length(Module* m, double max_seconds) {
     music_reset_play_state(m);
@@ -26,7 +22,7 @@ SongLength music_measure_length(Module* m, double max_seconds) {
     std::set<std::vector<int32_t>> played;
     SongLength length{0, false};
     while (true) {
-        if (m->tick == 0 && !played.insert(upcoming_row_key(m)).second) return length;
+        if (m->tick == 0 && !played.insert(music_upcoming_row_key(m)).second) return length;
         if (length.frames >= cap) {
             length.capped = true;
             return length;

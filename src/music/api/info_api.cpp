@@ -1,0 +1,60 @@
+// What a player tells about its song and about the library.
+#include "music/api/player.h"
+#include "music/mix_span.h"
+#include "music/module_text.h"
+#include "quillfen/xm.h"
+
+namespace {
+int sample_total(const Module* m) {
+    int total = 0;
+    for (int32_t i = 0; i < m->instrument_count; ++i) total += m->instruments[i].sample_count;
+    return total;
+}
+
+bool valid_instrument(const qfxm_player* player, int instrument) {
+    return player && instrument >= 1 && instrument <= player->module->instrument_count;
+}
+}  // namespace
+
+extern "C" {
+
+const char* qfxm_version(void) { return QF_VERSION; }
+
+void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
+    if (!info) return;
+    *info = {};
+    info->name = info->tracker = "";
+    if (!player) return;
+    const Module* m = player->module;
+    info->name = m->text->name.c_str();
+    info->tracker = m->text->tracker.c_str();
+    info->channels = m->channel_count;
+    info->orders = m->song_length;
+    info->patterns = m->pattern_count;
+    info->instruments = m->instrument_count;
+    info->linear_table = m->flags & 1;
+    info->speed = m->default_speed;
+    info->tempo = m->default_bpm;
+    info->seconds = player->pass_seconds;
+    info->rate = player->rate;
+    info->samples = sample_total(m);
+}
+
+const char* qfxm_instrument_name(const qfxm_player* player, int instrument) {
+    if (!valid_instrument(player, instrument)) return "";
+    return player->module->text->instruments[static_cast<size_t>(instrument - 1)].c_str();
+}
+
+int qfxm_sample_count(const qfxm_player* player, int instrument) {
+    if (!valid_instrument(player, instrument)) return 0;
+    return player->module->instruments[instrument - 1].sample_count;
+}
+
+const char* qfxm_sample_name(const qfxm_player* player, int instrument, int sample) {
+    if (sample < 0 || sample >= qfxm_sample_count(player, instrument)) return "";
+    return player->module->text->samples[static_cast<size_t>(instrument - 1)][static_cast<size_t>(sample)].c_str();
+}
+
+const char* qfxm_mixer_path(void) { return mixer_isa_name(mixer_active_isa()); }
+
+}  // extern "C"

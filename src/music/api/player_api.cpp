@@ -1,0 +1,211 @@
+// Loading, rendering and steering a player.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "music/api/player.h"
+#include "music/block_fill.h"
+#include "music/loader.h"
+#include "music/play_state.h"
+#include "music/song_length.h"
+#include "quillfen/xm.h"
+
+namespace {
+// One pass is measured at load; a song that never comes back to a played
+// row counts an hour as its pass.
+constexpr double kLongestPassSeconds = 3600;
+
+void set_error(char* error, size_t error_size, const char* format, const char* detail = "", const char* more = "") {
+    if (error && error_size > 0) std::snprintf(error, error_size, format, detail, more);
+}
+
+bool rate_accepted(unsigned rate) { return rate >= kMinOutputRate && rate <= kMaxOutputRate; }
+
+// Called at every tick boundary of a fill: counts a pass where the song
+// comes back to a row it has played, and ends the fill at the last one.
+bool at_pass_limit(Module* m, void* context) {
+    auto* player = static_cast<qfxm_player*>(context);
+    if (m->tick != 0) return false;
+    if (player->stopped_at_boundary) {
+        player->stopped_at_boundary = false;
+        return false;
+    }
+    std::vector<int32_t> key = music_upcoming_row_key(m);
+    if (player->played_rows.insert(key).second) return false;
+    ++player->passes_done;
+    player->played_rows.clear();
+    player->played_rows.insert(std::move(key));
+    player->stopped_at_boundary = player->pass_limit > 0 && player->passes_done >= player->pass_limit;
+    return player->stopped_at_boundary;
+}
+
+void start_from_top(qfxm_player* player) {
+    music_reset_play_state(player->module);
+    player->block_filled = player->block_at = 0;
+    player->played_rows.clear();
+    player->passes_done = 0;
+    player->ended = false;
+    player->stopped_at_boundary = false;
+}
+
+// Makes sure unread frames wait in the block; false once the song has ended.
+bool refill(qfxm_player* player) {
+    if (player->block_at < player->block_filled) return true;
+    if (player->ended) return false;
+    player->block_filled = music_fill_block_into(player->module, player->area.data(), player->pcm.data(), nullptr,
+                                                 at_pass_limit, player);
+    player->block_at = 0;
+    if (player->block_filled < player->module->play->geometry.block_frames) player->ended = true;
+    return player->block_filled > 0;
+}
+
+template <typename Sample, typename Copy>
+size_t render(qfxm_player* player, Sample* stereo, size_t frames, Copy copy) {
+    if (!player || !stereo) return 0;
+    size_t done = 0;
+    while (done < frames && refill(player)) {
+        const size_t n = std::min<size_t>(frames - done, static_cast<size_t>(player->block_filled - player->block_at));
+        copy(player, stereo + 2 * done, static_cast<size_t>(player->block_at) * 2, n * 2);
+        player->block_at += static_cast<int32_t>(n);
+        done += n;
+    }
+    player->frames += done;
+    return done;
+}
+}  // namespace
+
+extern "C" {
+
+qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size) {
+    set_error(error, error_size, "%s", "");
+    if (!data) {
+        set_error(error, error_size, "no data given");
+        return nullptr;
+    }
+    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        set_error(error, error_size, "the song is larger than 2 GiB");
+        return nullptr;
+    }
+    if (!rate_accepted(rate)) {
+        set_error(error, error_size, "the rate must be 1000 to 768000 Hz");
+        return nullptr;
+    }
+    Module* module = music_load_image(static_cast<const uint8_t*>(data), static_cast<int32_t>(size));
+    if (!module) {
+        set_error(error, error_size, "%s", music_load_error());
+        return nullptr;
+    }
+    auto* player = new (std::nothrow) qfxm_player;
+    if (!player) {
+        music_release(module);
+        set_error(error, error_size, "out of memory");
+        return nullptr;
+    }
+    player->module = module;
+    player->rate = rate;
+    music_set_rate(module, rate);
+    player->pass_seconds = static_cast<double>(music_measure_length(module, kLongestPassSeconds).frames) / rate;
+    const auto block = static_cast<size_t>(module->play->geometry.block_frames) * 2;
+    player->area.assign(block, 0.0f);
+    player->pcm.assign(block, 0);
+    start_from_top(player);
+    return player;
+}
+
+qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size) {
+    if (!path) {
+        set_error(error, error_size, "no path given");
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        set_error(error, error_size, "%s: %s", path, std::strerror(errno));
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    bool too_large = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+            too_large = true;
+            break;
+        }
+    }
+    const bool read_failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (read_failed || too_large) {
+        set_error(error, error_size, "%s: %s", path, read_failed ? "read error (is it a folder?)" : "larger than 2 GiB");
+        return nullptr;
+    }
+    qfxm_player* player = qfxm_load(bytes.data(), bytes.size(), rate, error, error_size);
+    if (!player && error && error_size > 0) {
+        const std::string why = error;
+        set_error(error, error_size, "%s: %s", path, why.c_str());
+    }
+    return player;
+}
+
+void qfxm_free(qfxm_player* player) {
+    if (!player) return;
+    music_release(player->module);
+    delete player;
+}
+
+size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames) {
+    return render(player, stereo, frames, [](qfxm_player* p, int16_t* out, size_t from, size_t count) {
+        std::memcpy(out, p->pcm.data() + from, count * sizeof(int16_t));
+    });
+}
+
+size_t qfxm_render_f32(qfxm_player* player, float* stereo, size_t frames) {
+    return render(player, stereo, frames, [](qfxm_player* p, float* out, size_t from, size_t count) {
+        // The mixer's scale is 16-bit; a power of two carries it to 1.0 exactly.
+        for (size_t i = 0; i < count; ++i) out[i] = p->area[from + i] * (1.0f / 32768.0f);
+    });
+}
+
+void qfxm_set_passes(qfxm_player* player, int passes) {
+    if (!player || passes < 0) return;
+    player->pass_limit = passes;
+    player->passes_done = 0;
+    player->ended = false;
+}
+
+int qfxm_seek_order(qfxm_player* player, int order) {
+    if (!player || order < 0 || order >= player->module->song_length) return -1;
+    start_from_top(player);
+    player->module->next_order = order;
+    player->module->next_row = 0;
+    return 0;
+}
+
+void qfxm_mute_channel(qfxm_player* player, int channel, int muted) {
+    if (!player || channel < 0 || channel >= kChannelCount) return;
+    uint32_t& mask = player->module->play->muted_channels;
+    const uint32_t bit = uint32_t{1} << channel;
+    mask = muted ? (mask | bit) : (mask & ~bit);
+}
+
+void qfxm_get_position(const qfxm_player* player, qfxm_position* position) {
+    if (!position) return;
+    *position = {};
+    if (!player) return;
+    const Module* m = player->module;
+    position->order = m->order;
+    position->pattern = m->order >= 0 && m->order < 256 ? m->orders[m->order] : 0;
+    position->row = m->row;
+    position->tick = m->tick;
+    position->speed = m->speed;
+    position->tempo = m->bpm;
+    position->frames = player->frames;
+    position->passes = player->passes_done;
+    position->ended = player->ended && player->block_at >= player->block_filled;
+}
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+// The names an XM file carries: the song's title, the tracker that saved
+// it, and the instrument and sample names, where trackers also keep their
+// messages. Printable ASCII, trailing spaces removed.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+struct ModuleText {
+    std::string name;
+    std::string tracker;
+    std::vector<std::string> instruments;                 // 0-based here
+    std::vector<std::array<std::string, 16>> samples;  // per instrument
+};
+
+// A fixed-size text field as a name.
+std::string module_text_field(const char* bytes, size_t size);
