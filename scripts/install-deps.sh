@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config dpkg-dev
+    cmake ninja-build g++ pkg-config dpkg-dev file
     libsdl2-dev libgl-dev libopengl-dev libegl-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
     libstb-dev libfreetype-dev fonts-dejavu-core libpng-dev

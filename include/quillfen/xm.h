@@ -67,6 +67,10 @@ QFXM_API size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t fra
 /* The same signal before 16-bit rounding and clipping; full scale is 1.0.
  * Both calls take from one stream: mixing them never repeats or skips a frame. */
 QFXM_API size_t qfxm_render_f32(qfxm_player* player, float* stereo, size_t frames);
+/* Converts float samples (full scale 1.0) to 16 bits exactly as
+ * qfxm_render_s16 does: rounded half to even, clipped, NaN as 0. For
+ * programs that process the float signal (a fade, a mix) before writing it. */
+QFXM_API void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count);
 
 /* 0: play forever (the default); N > 0: stop after N passes of the song. A
  * pass ends where the song comes back to a row it has played in the same
@@ -96,6 +100,8 @@ typedef struct {
     double seconds; /* one pass */
     unsigned rate;
     int samples;
+    int restart;  /* the order a song goes on from after its last */
+    int endless;  /* 1: it never comes back to a played row; seconds is the hour followed */
 } qfxm_info;
 /* Strings stay valid until the player is freed. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);

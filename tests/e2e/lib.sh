@@ -25,7 +25,8 @@ ensure_private_xvfb() {
 start_window_manager() {
     wait_for_display || fail "the X server did not answer"
     "$QF_WM" >/dev/null 2>&1 &
-    for _ in $(seq 1 100); do
+    # Generous: on a loaded machine a window manager can take seconds to start.
+    for _ in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.1
     done
@@ -40,7 +41,7 @@ fail() {
 # wait_for_window NAME_PID: waits until the process has mapped a window.
 wait_for_window() {
     local pid=$1
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         if xdotool search --pid "$pid" --onlyvisible >/dev/null 2>&1; then return 0; fi
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1

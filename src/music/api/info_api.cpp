@@ -38,6 +38,8 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     info->seconds = player->pass_seconds;
     info->rate = player->rate;
     info->samples = sample_total(m);
+    info->restart = m->restart_order;
+    info->endless = player->endless ? 1 : 0;
 }
 
 const char* qfxm_instrument_name(const qfxm_player* player, int instrument) {

@@ -11,6 +11,7 @@ struct qfxm_player {
     Module* module = nullptr;
     unsigned rate = 0;
     double pass_seconds = 0;
+    bool endless = false;
     // The block the song was last rendered into; frames from block_at on
     // have not been handed out yet.
     std::vector<float> area;

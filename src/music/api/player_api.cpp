@@ -10,6 +10,7 @@
 #include "music/api/player.h"
 #include "music/block_fill.h"
 #include "music/loader.h"
+#include "music/mixer.h"
 #include "music/play_state.h"
 #include "music/song_length.h"
 #include "quillfen/xm.h"
@@ -108,7 +109,9 @@ qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error
     player->module = module;
     player->rate = rate;
     music_set_rate(module, rate);
-    player->pass_seconds = static_cast<double>(music_measure_length(module, kLongestPassSeconds).frames) / rate;
+    const SongLength pass = music_measure_length(module, kLongestPassSeconds);
+    player->pass_seconds = static_cast<double>(pass.frames) / rate;
+    player->endless = pass.capped;
     const auto block = static_cast<size_t>(module->play->geometry.block_frames) * 2;
     player->area.assign(block, 0.0f);
     player->pcm.assign(block, 0);
@@ -168,6 +171,23 @@ size_t qfxm_render_f32(qfxm_player* player, float* stereo, size_t frames) {
         // The mixer's scale is 16-bit; a power of two carries it to 1.0 exactly.
         for (size_t i = 0; i < count; ++i) out[i] = p->area[from + i] * (1.0f / 32768.0f);
     });
+}
+
+void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count) {
+    if (!samples || !out) return;
+    // The mixer's conversion works on stereo pairs at the 16-bit scale; an
+    // odd count gets a zero partner that is not copied out.
+    constexpr size_t kValues = 8192;
+    float scaled[kValues + 1];
+    int16_t converted[kValues + 1];
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(count - done, kValues);
+        for (size_t i = 0; i < n; ++i) scaled[i] = samples[done + i] * 32768.0f;
+        scaled[n] = 0.0f;
+        mixer_to_pcm16(converted, scaled, static_cast<int32_t>((n + 1) / 2));
+        std::memcpy(out + done, converted, n * sizeof(int16_t));
+        done += n;
+    }
 }
 
 void qfxm_set_passes(qfxm_player* player, int passes) {

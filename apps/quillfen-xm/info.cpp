@@ -1,0 +1,46 @@
+// quillfen-xm info: what the player sees in a song, as key: value lines.
+#include <cstdio>
+
+#include "commands.h"
+#include "options.h"
+#include "song_file.h"
+
+namespace {
+constexpr const char* kUsage = "usage: quillfen-xm info FILE [--instruments]\n";
+
+void print_instruments(qfxm_player* player, int count) {
+    for (int i = 1; i <= count; ++i) {
+        std::printf("instrument %d: %s\n", i, qfxm_instrument_name(player, i));
+        const int samples = qfxm_sample_count(player, i);
+        for (int s = 0; s < samples; ++s) std::printf("  sample %d: %s\n", s, qfxm_sample_name(player, i, s));
+    }
+}
+}  // namespace
+
+int xm_info(const std::vector<std::string>& args) {
+    XmOptions options;
+    if (!parse_xm_options(args, kOptInstruments, kUsage, &options)) return 2;
+    SongFile song;
+    if (!song_file_load(options.file, 44100, &song)) return 1;
+    qfxm_info info;
+    qfxm_get_info(song.player, &info);
+    std::printf("file: %s\n", song.label.c_str());
+    std::printf("name: %s\n", info.name);
+    std::printf("tracker: %s\n", info.tracker);
+    std::printf("channels: %d\n", info.channels);
+    std::printf("orders: %d\n", info.orders);
+    std::printf("restart: %d\n", info.restart);
+    std::printf("patterns: %d\n", info.patterns);
+    std::printf("instruments: %d\n", info.instruments);
+    std::printf("samples: %d\n", info.samples);
+    std::printf("frequency table: %s\n", info.linear_table ? "linear" : "amiga");
+    std::printf("speed: %d\n", info.speed);
+    std::printf("tempo: %d\n", info.tempo);
+    const auto seconds = static_cast<long long>(info.seconds);
+    std::printf("length: %lld:%02lld%s\n", seconds / 60, seconds % 60,
+                info.endless ? " (capped: the song does not repeat within an hour)" : "");
+    std::printf("mixer: %s\n", qfxm_mixer_path());
+    if (options.instruments) print_instruments(song.player, info.instruments);
+    song_file_free(&song);
+    return 0;
+}

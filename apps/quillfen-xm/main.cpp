@@ -1,0 +1,79 @@
+// quillfen-xm: the presentation's module player on its own.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "quillfen/xm.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: quillfen-xm info FILE [--instruments]\n"
+    "       quillfen-xm render FILE -o OUT.wav|- [--seconds S] [--passes N] [--rate HZ] [--fade S] [--float]\n"
+    "                          [--mute 1,3 | --solo 2] [--order N]\n"
+    "       quillfen-xm play FILE [--seconds S] [--passes N] [--rate HZ] [--mute 1,3 | --solo 2] [--order N]\n"
+    "       quillfen-xm --help | --version\n";
+
+constexpr const char* kHelp =
+    "quillfen-xm - the Quillfen module player on its own\n"
+    "\n"
+    "  quillfen-xm info FILE [--instruments]\n"
+    "      Loads an XM module and prints what the player sees in it as\n"
+    "      'key: value' lines: name, tracker, channels, orders, restart,\n"
+    "      patterns, instruments, samples, frequency table, speed, tempo,\n"
+    "      length (one pass of the song: until it comes back to a row it has\n"
+    "      played, with jumps and pattern loops followed) and the mixer path.\n"
+    "      --instruments also lists the instrument and sample names, where\n"
+    "      trackers keep their messages.\n"
+    "\n"
+    "  quillfen-xm render FILE -o OUT.wav [options]\n"
+    "      Renders the song into a WAV file without any audio device, sample\n"
+    "      for sample what the device would be given. -o - writes the WAV to\n"
+    "      standard output.\n"
+    "      --passes N   passes of the song (default 1); --seconds S instead\n"
+    "                   renders exactly that long\n"
+    "      --rate HZ    1000 to 768000, default 44100\n"
+    "      --fade S     fades out over the last S seconds\n"
+    "      --float      32-bit float samples instead of 16-bit\n"
+    "      --mute 1,3   channels (from 1) whose cells are left out\n"
+    "      --solo 2     only these channels\n"
+    "      --order N    starts at order N (from 0)\n"
+    "\n"
+    "  quillfen-xm play FILE [options]\n"
+    "      Plays the song on the default audio device with a status line of\n"
+    "      order, pattern, row, speed, tempo and time; forever unless --passes\n"
+    "      or --seconds say otherwise. Space pauses, left and right jump one\n"
+    "      order, q or Ctrl-C stops. Takes render's options but -o, --fade and\n"
+    "      --float.\n"
+    "\n"
+    "  FILE may be --embedded: the song linked into the presentation.\n"
+    "  The mixer's path (avx512, avx2, portable) can be chosen with the\n"
+    "  environment variable QUILLFEN_MIXER; info and --version show it.\n"
+    "\n"
+    "Exit status: 0 done; 1 the file cannot be read or written, or is not a\n"
+    "module the player accepts (the reason goes to stderr); 2 wrong usage.\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("quillfen-xm %s (mixer: %s)\n", qfxm_version(), qfxm_mixer_path());
+        return 0;
+    }
+    if (command == "info") return xm_info(args);
+    if (command == "render") return xm_render(args);
+    if (command == "play") return xm_play(args);
+    std::fprintf(stderr, "quillfen-xm: unknown command '%s'\n", command.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}

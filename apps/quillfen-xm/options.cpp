@@ -1,0 +1,123 @@
+#include "options.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int kMaxPasses = 1000;
+constexpr double kMaxSeconds = 86400;
+
+bool parse_number(const std::string& text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(*value);
+}
+
+bool parse_whole(const std::string& text, long min, long max, int* value) {
+    double number = 0;
+    if (!parse_number(text, &number) || number != std::floor(number) || number < min || number > max) return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+// "1,3,4": channels counted from 1.
+bool parse_channels(const std::string& text, std::vector<int>* channels) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        int channel = 0;
+        if (!parse_whole(text.substr(start, comma - start), 1, 32, &channel)) return false;
+        channels->push_back(channel);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+}  // namespace
+
+bool usage_error(const char* usage, const std::string& why) {
+    std::fprintf(stderr, "quillfen-xm: %s\n%s", why.c_str(), usage);
+    return false;
+}
+
+bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, const char* usage, XmOptions* o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        const std::string value = has_value ? args[i + 1] : "";
+        double number = 0;
+        const bool timing = allowed & kOptTiming;
+        const bool render = allowed & kOptRender;
+        if (arg == "-o" && (allowed & kOptOutput)) {
+            if (!has_value || value.empty()) return usage_error(usage, "-o needs a file name, or - for standard output");
+            o->output = args[++i];
+        } else if (arg == "--seconds" && timing) {
+            if (!has_value || !parse_number(args[++i], &number) || !(number > 0) || number > kMaxSeconds) {
+                return usage_error(usage, "--seconds needs a number of seconds above 0 (at most 86400)");
+            }
+            o->seconds = number;
+        } else if (arg == "--rate" && timing) {
+            int rate = 0;
+            if (!has_value || !parse_whole(args[++i], 1000, 768000, &rate)) {
+                return usage_error(usage, "--rate needs a whole number of Hz from 1000 to 768000");
+            }
+            o->rate = static_cast<unsigned>(rate);
+        } else if (arg == "--passes" && timing) {
+            if (!has_value || !parse_whole(args[++i], 1, kMaxPasses, &o->passes)) {
+                return usage_error(usage, "--passes needs a whole number from 1 to 1000");
+            }
+        } else if (arg == "--order" && timing) {
+            if (!has_value || !parse_whole(args[++i], 0, 255, &o->order)) {
+                return usage_error(usage, "--order needs an order number from 0");
+            }
+        } else if ((arg == "--mute" || arg == "--solo") && timing) {
+            std::vector<int>& list = arg == "--mute" ? o->muted : o->soloed;
+            if (!has_value || !parse_channels(args[++i], &list)) {
+                return usage_error(usage, arg + " needs channels counted from 1, such as 1,3");
+            }
+        } else if (arg == "--fade" && render) {
+            if (!has_value || !parse_number(args[++i], &number) || !(number > 0) || number > 3600) {
+                return usage_error(usage, "--fade needs a number of seconds above 0 (at most 3600)");
+            }
+            o->fade = number;
+        } else if (arg == "--float" && render) {
+            o->float_output = true;
+        } else if (arg == "--instruments" && (allowed & kOptInstruments)) {
+            o->instruments = true;
+        } else if (arg == "--embedded" && o->file.empty()) {
+            o->file = arg;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage_error(usage, "unknown option '" + arg + "'");
+        } else if (o->file.empty()) {
+            o->file = arg;
+        } else {
+            return usage_error(usage, "more than one file given");
+        }
+    }
+    if (o->file.empty()) return usage_error(usage, "no song given");
+    if ((allowed & kOptOutput) && o->output.empty()) return usage_error(usage, "no output given (-o OUT.wav, or -o -)");
+    if (!o->muted.empty() && !o->soloed.empty()) return usage_error(usage, "--mute and --solo cannot be combined");
+    return true;
+}
+
+bool apply_song_options(const XmOptions& o, qfxm_player* player, const char* usage) {
+    qfxm_info info;
+    qfxm_get_info(player, &info);
+    for (int channel : o.muted.empty() ? o.soloed : o.muted) {
+        if (channel > info.channels) {
+            return usage_error(usage, "channel " + std::to_string(channel) + " is beyond the song's " +
+                                          std::to_string(info.channels) + " channels");
+        }
+    }
+    if (o.order > 0 && o.order >= info.orders) {
+        return usage_error(usage, "--order " + std::to_string(o.order) + " is beyond the song's " +
+                                      std::to_string(info.orders) + " orders (0 to " + std::to_string(info.orders - 1) + ")");
+    }
+    for (int channel : o.muted) qfxm_mute_channel(player, channel - 1, 1);
+    if (!o.soloed.empty()) {
+        for (int c = 0; c < info.channels; ++c) qfxm_mute_channel(player, c, 1);
+        for (int channel : o.soloed) qfxm_mute_channel(player, channel - 1, 0);
+    }
+    if (o.order > 0) qfxm_seek_order(player, o.order);
+    return true;
+}

@@ -1,0 +1,39 @@
+// Command-line options of the render, play and info commands.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quillfen/xm.h"
+
+struct XmOptions {
+    std::string file;
+    std::string output;     // render: a path, or "-" for standard output
+    double seconds = -1;    // -1: by passes
+    unsigned rate = 44100;
+    int passes = -1;        // -1: the command's default
+    double fade = 0;        // render: seconds of fade-out at the end
+    bool float_output = false;
+    std::vector<int> muted;   // 1-based, as given
+    std::vector<int> soloed;  // 1-based, as given
+    int order = 0;
+    bool instruments = false;  // info: list the names
+};
+
+// Which options a command takes.
+enum XmOptionSet : unsigned {
+    kOptOutput = 1,
+    kOptTiming = 2,   // --seconds --rate --passes --mute --solo --order
+    kOptRender = 4,   // --fade --float
+    kOptInstruments = 8,
+};
+
+// Parses FILE and the options the command allows; prints a usage error and
+// returns false on anything else.
+bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, const char* usage, XmOptions* options);
+
+// Applies --order, --mute and --solo to a loaded song, checking them
+// against it; prints a usage error and returns false when one does not fit.
+bool apply_song_options(const XmOptions& options, qfxm_player* player, const char* usage);
+
+bool usage_error(const char* usage, const std::string& why);

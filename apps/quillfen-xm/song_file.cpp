@@ -1,0 +1,60 @@
+#include "song_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern const uint8_t song_data[];
+extern const int32_t song_size;
+
+namespace {
+bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        *why = "is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *why = "read error";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool song_file_load(const std::string& file, unsigned rate, SongFile* song) {
+    song->label = file;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (file == kEmbeddedSong) {
+        // The very bytes linked into the presentation.
+        song->label = "embedded song";
+        bytes.assign(song_data, song_data + song_size);
+    } else if (!read_file(file, &bytes, &why)) {
+        std::fprintf(stderr, "quillfen-xm: %s: cannot read: %s\n", file.c_str(), why.c_str());
+        return false;
+    }
+    char error[256];
+    song->player = qfxm_load(bytes.data(), bytes.size(), rate, error, sizeof error);
+    if (!song->player) {
+        std::fprintf(stderr, "quillfen-xm: %s: refused: %s\n", file.c_str(), error);
+        return false;
+    }
+    return true;
+}
+
+void song_file_free(SongFile* song) {
+    qfxm_free(song->player);
+    song->player = nullptr;
+}
