@@ -24,6 +24,7 @@
 #include "platform/display_mode.h"
 #include "platform/gl/gl_device.h"
 #include "platform/stepped_counter.h"
+#include "platform/stop_signals.h"
 #include "platform/win_ui.h"
 #include "png_file.h"
 #include "wav_file.h"
@@ -143,7 +144,7 @@ bool write_audio(const Options& o) {
     const auto total = static_cast<uint64_t>(std::llround(o.seconds * kAudioRate));
     music_render_start(song, kAudioRate);
     bool ok = true;
-    for (uint64_t done = 0; done < total && ok;) {
+    for (uint64_t done = 0; done < total && ok && !stop_signal_received();) {
         const int16_t* pcm = music_render_block(song);
         const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(song->play->geometry.block_frames), total - done);
         ok = wav.write(pcm, take);
@@ -230,6 +231,8 @@ void report_progress(int done, int total, double elapsed, bool terminal) {
 int main(int argc, char** argv) {
     Options o;
     if (const int status = parse(argc, argv, &o)) return status;
+    // Ctrl-C or SIGTERM: every file written so far is whole; then 128 + the signal.
+    stop_signals_install();
     std::error_code error;
     std::filesystem::create_directories(o.dir, error);
     if (error || !std::filesystem::is_directory(o.dir)) {
@@ -266,7 +269,7 @@ int main(int argc, char** argv) {
     GlDevice* device = gl_live_device();
     std::vector<uint8_t> picture, frame;
     int written = 0;
-    for (; written < frames; ++written) {
+    for (; written < frames && !stop_signal_received(); ++written) {
         host_frame();
         device->read_back_buffer(&picture);
         frame_from_picture(picture, device->picture_width(), device->picture_height(), o.width, o.height, &frame);
@@ -283,6 +286,11 @@ int main(int argc, char** argv) {
     gfx_release();
     DestroyWindow(window);
     if (terminal) std::fputc('\n', stderr);
+    if (stop_signal_received()) {
+        std::fprintf(stderr, "quillfen-capture: stopped by a signal after %d frames; they and audio.wav are whole in %s\n",
+                     written, o.dir.c_str());
+        return stop_signal_exit_status(1);
+    }
     if (written < frames) return 1;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "quillfen-capture: wrote %d frames (frame_00000.png to %s) and audio.wav (%.2f s) to %s in %.1f s\n",

@@ -20,8 +20,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: quillfen-xm play FILE [--seconds S] [--passes N] [--rate HZ] [--mute 1,3 | --solo 2] [--order N]\n";
 
+// Ctrl-C or SIGTERM: stop as q does, then exit with 128 + the signal.
 volatile std::sig_atomic_t interrupted = 0;
-void on_signal(int) { interrupted = 1; }
+void on_signal(int signal) { interrupted = signal; }
 
 enum class Key { none, quit, pause, back, forward };
 
@@ -170,5 +171,5 @@ int xm_play(const std::vector<std::string>& args) {
     SDL_CloseAudioDevice(device);
     SDL_Quit();
     song_file_free(&song);
-    return 0;
+    return interrupted ? 128 + interrupted : 0;
 }

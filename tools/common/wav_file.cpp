@@ -1,5 +1,7 @@
 #include "wav_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -97,6 +99,9 @@ bool WavWriter::close() {
     }
     ok_ = (to_stdout_ ? std::fflush(file_) == 0 : std::fclose(file_) == 0) && ok_;
     file_ = nullptr;
-    if (!ok_ && !to_stdout_) std::remove(path_.c_str());
+    // Only a file this writer made is removed: a device such as /dev/full
+    // or a pipe stays as it was.
+    struct stat info {};
+    if (!ok_ && !to_stdout_ && stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path_.c_str());
     return ok_;
 }

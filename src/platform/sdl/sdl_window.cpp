@@ -6,6 +6,7 @@
 
 #include "platform/display_mode.h"
 #include "platform/gl/gl_context.h"
+#include "platform/stop_signals.h"
 #include "platform/win_ui.h"
 
 namespace {
@@ -38,7 +39,7 @@ void sleep_while_unseen(SDL_Window* window) {
     // Each wait takes an event off the queue: with none given, SDL only
     // peeks, and one waiting event would turn this into a spin. The host
     // dispatches nothing, and Escape is caught by the watch as it passes.
-    while (cannot_be_seen(window) && !SDL_AtomicGet(&escape_pressed_since_query)) {
+    while (cannot_be_seen(window) && !SDL_AtomicGet(&escape_pressed_since_query) && !stop_signal_received()) {
         SDL_WaitEventTimeout(&event, 100);
     }
 }
@@ -154,7 +155,8 @@ SHORT GetAsyncKeyState(int virtual_key) {
     SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     const bool tapped = SDL_AtomicSet(&escape_pressed_since_query, 0) != 0;
-    return (keys[SDL_SCANCODE_ESCAPE] || tapped) ? static_cast<SHORT>(0x8000) : 0;
+    // A stop signal (Ctrl-C, SIGTERM) asks for the same orderly end as Escape.
+    return (keys[SDL_SCANCODE_ESCAPE] || tapped || stop_signal_received()) ? static_cast<SHORT>(0x8000) : 0;
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
