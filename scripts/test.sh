@@ -3,7 +3,8 @@
 # end-to-end tests), then the unit tests again under ASan+UBSan and TSan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+# clang builds the fuzz targets.
+"$root/scripts/install-deps.sh" --with-clang
 "$root/scripts/check-test-programs.sh"
 jobs=$(nproc)
 
@@ -11,24 +12,8 @@ echo "== build" >&2
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-if command -v clang++ >/dev/null; then
-    echo "== fuzzing the XM loader and player for 60 s (libFuzzer, ASan, UBSan)" >&2
-    fuzz="$root/build-fuzz"
-    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLFEN_FUZZ=ON \
-        -DQUILLFEN_TESTS=OFF -DQUILLFEN_BENCH=OFF >/dev/null
-    cmake --build "$fuzz" --target xm_fuzz write_seeds make_song
-    mkdir -p "$fuzz/corpus"
-    "$fuzz/write_seeds" "$fuzz/corpus"
-    "$fuzz/make_song" "$fuzz/corpus/song.xm"
-    cp "${HOME:-/nonexistent}"/.cache/quillfen/songs/xm/*.xm "$fuzz/corpus/" 2>/dev/null || true
-    if ! "$fuzz/xm_fuzz" -max_total_time=60 -rss_limit_mb=2048 -max_len=300000 -artifact_prefix="$fuzz/" \
-        "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
-        tail -40 "$fuzz/fuzz.log" >&2
-        echo "fuzzing found a fault; the input is in $fuzz/" >&2
-        exit 1
-    fi
-    grep -a "^Done" "$fuzz/fuzz.log" >&2 || true
-fi
+echo "== fuzzing: four targets, 15 s each (libFuzzer, ASan, UBSan)" >&2
+"$root/scripts/fuzz.sh" 15
 
 echo "== ASan+UBSan build" >&2
 "$root/scripts/build.sh" "$root/build-asan" -DQUILLFEN_ASAN=ON -DQUILLFEN_BENCH=OFF

@@ -24,13 +24,15 @@ ensure_private_xvfb() {
 # taken the screen (it names itself on the root window); it ends with the server.
 start_window_manager() {
     wait_for_display || fail "the X server did not answer"
-    "$QF_WM" >/dev/null 2>&1 &
-    # Generous: on a loaded machine a window manager can take seconds to start.
-    for _ in $(seq 1 300); do
+    local log
+    log=$(mktemp)
+    "$QF_WM" >"$log" 2>&1 &
+    # Generous: on a loaded machine a window manager can take many seconds to start.
+    for _ in $(seq 1 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.1
     done
-    fail "the window manager $QF_WM did not start"
+    fail "the window manager $QF_WM did not start: $(head -5 "$log")"
 }
 
 fail() {

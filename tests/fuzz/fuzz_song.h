@@ -1,0 +1,10 @@
+// A valid XM song described by fuzzer bytes: channels, orders, patterns of
+// any notes, volume-column bytes and effects with any parameters,
+// instruments with envelopes, auto-vibrato and samples of both widths with
+// any loops. The writer turns it into an image the loader accepts, so the
+// bytes reach the replay, the modulators, voice control and the mixer.
+#pragma once
+#include "fuzz_input.h"
+#include "xm_writer.h"
+
+xmw::Song fuzz_song(FuzzInput& in);

@@ -1,0 +1,31 @@
+// Fuzz target: the bytes describe a valid song (see fuzz_song.h), which is
+// played for a few hundred ticks at a low rate, so ticks are short and
+// nearly every input runs the replay, the modulators, voice control and
+// the mixer, on a mixer path the input picks.
+#include "fuzz_song.h"
+#include "music/block_fill.h"
+#include "music/loader.h"
+#include "music/mix_span.h"
+#include "music/offline_render.h"
+#include "music/play_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in(data, size);
+    // Low rates keep ticks to tens of frames; the usual rate now and then.
+    constexpr uint32_t kRates[] = {1000, 2000, 4000, 8000};
+    const uint32_t rate = in.chance(16) ? 44100 : kRates[in.range(0, 3)];
+    const auto isa = static_cast<MixerIsa>(in.range(0, 2));
+    const int ticks = in.range(20, 300);
+    const std::vector<uint8_t> image = xmw::write(fuzz_song(in));
+    Module* module = music_load_image(image.data(), static_cast<int32_t>(image.size()));
+    if (!module) __builtin_trap();  // the writer's songs are valid
+    mixer_use_isa(static_cast<int>(isa) <= static_cast<int>(mixer_best_isa()) ? isa : mixer_best_isa());
+    music_render_start(module, rate);
+    // Whole blocks until about that many ticks have run; tempo changes make it approximate.
+    const int64_t frames = static_cast<int64_t>(ticks) * module->frames_per_tick;
+    const int32_t block = module->play->geometry.block_frames;
+    for (int64_t done = 0; done < frames && done < 100000; done += block) music_render_block(module);
+    music_render_stop(module);
+    music_release(module);
+    return 0;
+}
