@@ -58,7 +58,12 @@ DWORD music_mix_thread(void*) {
     uint64_t total_bytes = 0;
     while (stop_request == 0) {
         MMTIME time{TIME_BYTES, {0}};
-        waveOutGetPosition(wave_out, &time, sizeof time);
+        // A device that went away answers with an error and no position:
+        // taken as 0, it would look like a jump across most of the ring.
+        if (waveOutGetPosition(wave_out, &time, sizeof time) != MMSYSERR_NOERROR) {
+            Sleep(5);
+            continue;
+        }
         total_bytes += static_cast<DWORD>(time.u.cb - last_bytes);
         last_bytes = time.u.cb;
         const auto playing = static_cast<int32_t>((total_bytes / 4) % ring_frames / block_frames);

@@ -14,6 +14,9 @@ void stop_signals_install() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A sound sink or pipe that goes away reports a write error instead of
+    // ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int stop_signal_received() { return received; }

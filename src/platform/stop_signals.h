@@ -4,6 +4,7 @@
 // that a signal ended.
 #pragma once
 
+// Also keeps SIGPIPE from ending the program: a vanished sink is an error, not an end.
 void stop_signals_install();
 // The signal that asked to stop, or 0.
 int stop_signal_received();

@@ -199,6 +199,29 @@ TEST_F(Output, QueriesHammeredWhileTheThreadRefills) {
     EXPECT_TRUE(music_stop(module_));
 }
 
+// A device that stops taking data, or goes away, leaves the mixing thread
+// asleep between polls (no spinning) and stopping as quick as ever.
+TEST_F(Output, StalledOrLostDeviceNeitherSpinsNorHoldsTheStop) {
+    for (bool lose : {false, true}) {
+        SCOPED_TRACE(lose ? "lost" : "stalled");
+        fake_waveout_reset();
+        ASSERT_TRUE(music_open_output(44100));
+        ASSERT_TRUE(music_play(module_));
+        fake_waveout_advance(10 * 884 * 4);
+        EXPECT_TRUE(wait_for([] { return music_write_block() == 10; }));
+        if (lose) fake_waveout_lose_device();
+        const uint32_t queries_before = fake_waveout_position_queries();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // One poll every 5 ms: about 60 in 300 ms; a spinning thread makes thousands.
+        EXPECT_LT(fake_waveout_position_queries() - queries_before, 150u);
+        EXPECT_EQ(music_write_block(), 10);  // nothing more was taken, nothing refilled
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(music_stop(module_));
+        music_close_output();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    }
+}
+
 TEST_F(Output, FreeStopsPlaybackFirst) {
     ASSERT_TRUE(music_open_output(44100));
     ASSERT_TRUE(music_play(module_));

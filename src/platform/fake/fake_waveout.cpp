@@ -16,6 +16,8 @@ bool fails = false;
 bool is_open = false;
 std::atomic<uint32_t> position{0};
 std::atomic<const int16_t*> buffer{nullptr};
+std::atomic<bool> lost{false};
+std::atomic<uint32_t> position_queries{0};
 
 std::string handle_name(HWAVEOUT device) { return device ? "device" : "null"; }
 }  // namespace
@@ -25,7 +27,12 @@ void fake_waveout_reset(bool open_fails) {
     is_open = false;
     position = 0;
     buffer = nullptr;
+    lost = false;
+    position_queries = 0;
 }
+
+void fake_waveout_lose_device() { lost = true; }
+uint32_t fake_waveout_position_queries() { return position_queries.load(); }
 
 void fake_waveout_set_position(uint32_t bytes) { position = bytes; }
 void fake_waveout_advance(uint32_t bytes) { position.fetch_add(bytes); }
@@ -54,6 +61,8 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT) {
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT, MMTIME* time, UINT) {
+    position_queries.fetch_add(1);
+    if (lost) return MMSYSERR_NODRIVER;
     time->wType = TIME_BYTES;
     time->u.cb = position.load();
     return MMSYSERR_NOERROR;

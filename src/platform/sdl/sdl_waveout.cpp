@@ -105,9 +105,42 @@ MMRESULT waveOutReset(HWAVEOUT device) {
     return MMSYSERR_NOERROR;
 }
 
+namespace {
+// Closing waits for SDL's audio thread, which a sound sink that stopped
+// taking data can hold forever inside its write. The close runs on a
+// thread of its own; when it has not finished soon, the caller goes on
+// (the process is shutting down) and the closing thread finishes or dies
+// with the process.
+constexpr Uint32 kCloseWaitMs = 500;
+
+struct Closing {
+    WaveOutDevice* device;
+    SDL_atomic_t done;
+};
+
+int close_device(void* data) {
+    auto* closing = static_cast<Closing*>(data);
+    SDL_CloseAudioDevice(closing->device->id);
+    delete closing->device;
+    // Whoever sees the other side finished frees the record.
+    if (SDL_AtomicCAS(&closing->done, 0, 1)) return 0;
+    delete closing;
+    return 0;
+}
+}  // namespace
+
 MMRESULT waveOutClose(HWAVEOUT device) {
     if (!device) return MMSYSERR_INVALHANDLE;
-    SDL_CloseAudioDevice(device->id);
-    delete device;
+    auto* closing = new Closing{device, {0}};
+    SDL_Thread* thread = SDL_CreateThread(close_device, "waveout-close", closing);
+    if (!thread) {
+        delete closing;
+        SDL_CloseAudioDevice(device->id);
+        delete device;
+        return MMSYSERR_NOERROR;
+    }
+    SDL_DetachThread(thread);
+    for (Uint32 waited = 0; waited < kCloseWaitMs && SDL_AtomicGet(&closing->done) == 0; waited += 5) SDL_Delay(5);
+    if (!SDL_AtomicCAS(&closing->done, 0, 2)) delete closing;  // it finished: ours to free
     return MMSYSERR_NOERROR;
 }
