@@ -10,7 +10,8 @@ jobs=$(nproc)
 
 echo "== build" >&2
 "$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+# The ten-minute soak (label soak) runs on its own: ctest -L soak.
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE soak)
 
 echo "== fuzzing: four targets, 15 s each (libFuzzer, ASan, UBSan)" >&2
 "$root/scripts/fuzz.sh" 15
