@@ -165,8 +165,11 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
             add_period(c, 4 * c->fine_down_memory);
             break;
         case 0x4: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y); break;
-        // Written into the shared sample, so later notes on it keep it.
-        case 0x5: r.sample->finetune = static_cast<int8_t>(y); break;
+        // Written into the song's sample, so later notes on it keep it. The
+        // empty sample is shared by every player and never sounds: it stays as it is.
+        case 0x5:
+            if (r.sample != &empty_sample) r.sample->finetune = static_cast<int8_t>(y);
+            break;
         case 0x6:
             if (y == 0) {
                 c->pattern_loop_row = r.m->row;
