@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libgl-dev libopengl-dev libegl-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
     libstb-dev libfreetype-dev fonts-dejavu-core libpng-dev
-    xvfb xauth xdotool x11-utils xfonts-base openbox imagemagick tmux
+    xvfb xauth xdotool x11-utils xfonts-base fontconfig openbox imagemagick tmux
 )
 if [ "${1:-}" = "--with-clang" ]; then packages+=(clang libclang-rt-14-dev); fi
 

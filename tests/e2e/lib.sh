@@ -24,6 +24,10 @@ ensure_private_xvfb() {
 # taken the screen (it names itself on the root window); it ends with the server.
 start_window_manager() {
     wait_for_display || fail "the X server did not answer"
+    # On a fresh machine the window manager's first start builds the font
+    # cache while windows wait to be mapped, for longer than any test waits;
+    # fc-cache builds it in a moment (and does nothing once it is there).
+    fc-cache >/dev/null 2>&1
     local log
     log=$(mktemp)
     "$QF_WM" >"$log" 2>&1 &
