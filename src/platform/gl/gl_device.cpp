@@ -136,6 +136,19 @@ FvfLayout fvf_layout(DWORD fvf) {
 constexpr float kFlipZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
 // Maps Direct3D's clip depth 0..w to OpenGL's -w..w.
 constexpr float kDepthToGl[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+// Direct3D puts pixel centres on whole screen coordinates, OpenGL half a
+// pixel further on. Everything drawn moves by just under half a back-buffer
+// pixel, right and down: a centre that Direct3D finds exactly on an edge
+// then lies on the side its top-left rule gives it, whatever rule the
+// OpenGL rasteriser has for ties.
+constexpr float kPixelCentreShift = 63.0f / 128.0f;
+
+// A point times a Direct3D matrix (row vector on the left).
+void transform_point(const D3DMATRIX& m, const float in[3], float out[3]) {
+    for (int column = 0; column < 3; ++column) {
+        out[column] = in[0] * m.m[0][column] + in[1] * m.m[1][column] + in[2] * m.m[2][column] + m.m[3][column];
+    }
+}
 }  // namespace
 
 namespace {
@@ -435,7 +448,9 @@ void GlDevice::draw_arrays(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT str
     apply_transforms(transformed);
     for (int stage = 0; stage < kStages; ++stage) apply_stage(stage, transformed);
     bind_arrays(vertices, stride, first, count);
-    if (indices) {
+    if (type == D3DPT_POINTLIST && transformed && render_state_[D3DRS_POINTSCALEENABLE] && !indices) {
+        draw_scaled_points(vertices, stride, first, count);
+    } else if (indices) {
         glDrawElements(gl_mode(type), static_cast<GLsizei>(index_count), GL_UNSIGNED_SHORT, indices);
     } else {
         glDrawArrays(gl_mode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
@@ -491,6 +506,34 @@ void GlDevice::bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT c
         }
     }
     glClientActiveTexture(GL_TEXTURE0);
+}
+
+// Direct3D sizes a scaled point by its distance from the eye. OpenGL's
+// distance attenuation may use the eye depth instead (Mesa does), which
+// grows the points away from the middle of the view, so each point gets its
+// own size here.
+void GlDevice::draw_scaled_points(const BYTE* vertices, UINT stride, UINT first, UINT count) {
+    const DWORD* rs = render_state_;
+    const float height = static_cast<float>(height_);
+    const float size = float_of(rs[D3DRS_POINTSIZE]);
+    const float a = float_of(rs[D3DRS_POINTSCALE_A]), b = float_of(rs[D3DRS_POINTSCALE_B]);
+    const float c = float_of(rs[D3DRS_POINTSCALE_C]);
+    const float min_size = float_of(rs[D3DRS_POINTSIZE_MIN]);
+    const float none[3] = {1, 0, 0};
+    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
+    for (UINT i = first; i < first + count; ++i) {
+        float p[3];
+        std::memcpy(p, vertices + static_cast<size_t>(i) * stride, sizeof p);
+        float world[3], eye[3];
+        transform_point(world_, p, world);
+        transform_point(view_, world, eye);
+        const float distance = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+        const float falloff = a + b * distance + c * distance * distance;
+        float scaled = falloff > 0.0f ? size * height * std::sqrt(1.0f / falloff) : size;
+        if (scaled < min_size) scaled = min_size;
+        glPointSize(scaled * picture_scale_);
+        glDrawArrays(GL_POINTS, static_cast<GLint>(i), 1);
+    }
 }
 
 void GlDevice::apply_render_states(bool transformed) {
@@ -549,8 +592,12 @@ void GlDevice::apply_render_states(bool transformed) {
 
 void GlDevice::apply_transforms(bool transformed) {
     if (transformed) {
+        // The shift is a translation in clip space, scaled by w.
+        const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2 * kPixelCentreShift / static_cast<float>(width_),
+                                 -2 * kPixelCentreShift / static_cast<float>(height_), 0, 1};
         glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(kDepthToGl);
+        glLoadMatrixf(shift);
+        glMultMatrixf(kDepthToGl);
         glMultMatrixf(&projection_.m[0][0]);
         glMultMatrixf(kFlipZ);
         glMatrixMode(GL_MODELVIEW);
@@ -559,9 +606,10 @@ void GlDevice::apply_transforms(bool transformed) {
         glMultMatrixf(&world_.m[0][0]);
     } else {
         // Screen pixels, with Direct3D's pixel centres on whole coordinates:
-        // x = 0 is the centre of the first column.
+        // x = 0 is (just left of) the centre of the first column.
         const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-        const float screen[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, 1 / w - 1, 1 - 1 / h, -1, 1};
+        const float dx = 2 * kPixelCentreShift / w, dy = 2 * kPixelCentreShift / h;
+        const float screen[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, dx - 1, 1 - dy, -1, 1};
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(screen);
         glMatrixMode(GL_MODELVIEW);

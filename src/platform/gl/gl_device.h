@@ -42,6 +42,7 @@ public:
 
 private:
     static constexpr int kStages = 2;
+    void draw_scaled_points(const BYTE* vertices, UINT stride, UINT first, UINT count);
     void draw_arrays(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT stride, UINT first, UINT count,
                      const WORD* indices, UINT index_count);
     void apply_render_states(bool transformed);
