@@ -10,7 +10,13 @@ packages=(
     libstb-dev libfreetype-dev fonts-dejavu-core libpng-dev
     xvfb xauth xdotool x11-utils xfonts-base fontconfig openbox imagemagick tmux
 )
-if [ "${1:-}" = "--with-clang" ]; then packages+=(clang libclang-rt-14-dev); fi
+for option in "$@"; do
+    case $option in
+        --with-clang) packages+=(clang libclang-rt-14-dev) ;;
+        # The Windows build and its tests under Wine.
+        --with-windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

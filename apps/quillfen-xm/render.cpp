@@ -85,8 +85,10 @@ int xm_render(const std::vector<std::string>& args) {
     XmOptions o;
     if (!parse_xm_options(args, kOptOutput | kOptTiming | kOptRender, kUsage, &o)) return 2;
     const bool to_stdout = o.output == "-";
+#ifdef SIGPIPE
     // A closed pipe should be a write error with a message, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     SongFile song;
     if (const int status = prepare_player(o, &song)) return status;
 

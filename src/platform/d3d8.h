@@ -2,6 +2,13 @@
 // scratch. Only what the presentation calls is here; numeric values are the
 // ones Direct3D 8 gives them, so render-state lists read the same.
 #pragma once
+#if defined(_WIN32)
+// On Windows, the real interfaces: the effects compile against both, which
+// is what shows that our own declarations agree with them.
+#include "platform/win_types.h"
+
+#include <d3d8.h>
+#else
 #include "platform/win_types.h"
 
 constexpr UINT D3D_SDK_VERSION = 220;
@@ -271,3 +278,4 @@ IDirect3D8* Direct3DCreate8(UINT sdk_version);
 
 inline bool FAILED(HRESULT hr) { return hr < 0; }
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+#endif

@@ -3,6 +3,11 @@
 // and over until reset, and a byte position that keeps growing across loops
 // (a 32-bit count that wraps after 4 GiB).
 #pragma once
+#if defined(_WIN32)
+#include "platform/win_types.h"
+
+#include <mmsystem.h>
+#else
 #include <cstddef>
 
 #include "platform/win_types.h"
@@ -61,3 +66,4 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT time_size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT header_size);
 MMRESULT waveOutReset(HWAVEOUT device);
 MMRESULT waveOutClose(HWAVEOUT device);
+#endif

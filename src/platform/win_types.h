@@ -1,5 +1,17 @@
 // Plain Windows-style scalar types shared by the platform stand-ins.
 #pragma once
+#if defined(_WIN32)
+// On Windows these are the system's own.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#else
 #include <cstdint>
 
 using BYTE = uint8_t;
@@ -19,3 +31,4 @@ constexpr BOOL TRUE = 1;
 // Opaque window handle; the backends define what it points at.
 struct WindowObject;
 using HWND = WindowObject*;
+#endif

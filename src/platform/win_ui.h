@@ -2,6 +2,9 @@
 // calls the host makes. Backends: SDL2 (the program) and a scripted fake
 // (tests).
 #pragma once
+#if defined(_WIN32)
+#include "platform/win_types.h"
+#else
 #include "platform/win_types.h"
 
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
@@ -26,3 +29,4 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filter_min, UINT filter_max, UINT 
 SHORT GetAsyncKeyState(int virtual_key);
 // Every box's text also goes to stderr, so a run without a display still says why.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+#endif

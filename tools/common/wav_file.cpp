@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <vector>
 
 namespace {
@@ -69,6 +73,11 @@ bool WavWriter::open(const std::string& path, uint32_t rate, WavFormat format, i
     if (to_stdout_ && known_frames < 0) return false;
     file_ = to_stdout_ ? stdout : std::fopen(path.c_str(), "wb");
     if (!file_) return false;
+#ifdef _WIN32
+    // Standard output starts in text mode there, which would turn every
+    // byte 10 of the sound into 13 10.
+    if (to_stdout_) _setmode(_fileno(stdout), _O_BINARY);
+#endif
     rate_ = rate;
     format_ = format;
     known_frames_ = known_frames;

@@ -1,0 +1,32 @@
+// What play needs from the system: a sound stream that pulls the song from
+// its own thread, single keys from the terminal, and Ctrl-C as a request to
+// stop. Each system brings its own (SDL and a POSIX terminal; WinMM and the
+// Windows console).
+#pragma once
+#include <string>
+
+#include "quillfen/xm.h"
+
+struct PlayAudio;
+// Starts paused; null with the reason in error when no device opens.
+PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* error);
+void play_audio_pause(PlayAudio* audio, bool paused);
+// Keeps the sound thread off the player while the caller uses it.
+void play_audio_lock(PlayAudio* audio);
+void play_audio_unlock(PlayAudio* audio);
+// True once the player has rendered its last frame.
+bool play_audio_ended(const PlayAudio* audio);
+void play_audio_close(PlayAudio* audio);
+
+enum class PlayKey { none, quit, pause, back, forward };
+struct PlayKeys;
+// Reads single keys without waiting for Enter when standard input is a
+// terminal; restores the terminal when closed.
+PlayKeys* play_keys_open();
+PlayKey play_keys_next(PlayKeys* keys);
+void play_keys_close(PlayKeys* keys);
+
+bool play_stderr_is_terminal();
+// Ctrl-C or SIGTERM: stop as q does, then exit with 128 + the signal.
+void play_signals_install();
+int play_signal_received();

@@ -1,0 +1,157 @@
+// play on WinMM wave-out and the Windows console. A feeding thread keeps a
+// few buffers queued on the device and refills each one it hands back.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <conio.h>
+#include <io.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "play_system.h"
+
+namespace {
+constexpr int kBuffers = 4;
+constexpr size_t kBufferFrames = 2048;
+}  // namespace
+
+struct PlayAudio {
+    qfxm_player* player = nullptr;
+    HWAVEOUT device = nullptr;
+    WAVEHDR headers[kBuffers]{};
+    std::vector<int16_t> samples;
+    std::mutex lock;
+    std::atomic<bool> ended{false};
+    std::atomic<bool> stopping{false};
+    std::thread feeder;
+};
+
+namespace {
+void fill_and_queue(PlayAudio* audio, WAVEHDR* header) {
+    auto* stereo = reinterpret_cast<int16_t*>(header->lpData);
+    size_t got;
+    {
+        std::lock_guard<std::mutex> hold(audio->lock);
+        got = qfxm_render_s16(audio->player, stereo, kBufferFrames);
+    }
+    if (got < kBufferFrames) {
+        std::memset(stereo + got * 2, 0, (kBufferFrames - got) * 4);
+        audio->ended = true;
+    }
+    waveOutWrite(audio->device, header, sizeof *header);
+}
+
+void feed(PlayAudio* audio) {
+    for (WAVEHDR& header : audio->headers) fill_and_queue(audio, &header);
+    while (!audio->stopping && !audio->ended) {
+        for (WAVEHDR& header : audio->headers) {
+            if (header.dwFlags & WHDR_DONE) fill_and_queue(audio, &header);
+        }
+        Sleep(5);
+    }
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+void on_signal(int signal) {
+    interrupted = signal;
+    std::signal(signal, on_signal);
+}
+}  // namespace
+
+PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* error) {
+    auto* audio = new PlayAudio;
+    audio->player = player;
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = rate * 4;
+    const MMRESULT result = waveOutOpen(&audio->device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    if (result != MMSYSERR_NOERROR) {
+        char text[MAXERRORLENGTH] = "";
+        waveOutGetErrorTextA(result, text, sizeof text);
+        *error = text;
+        delete audio;
+        return nullptr;
+    }
+    // Held paused until the caller starts it, as on other systems.
+    waveOutPause(audio->device);
+    audio->samples.assign(kBuffers * kBufferFrames * 2, 0);
+    for (int i = 0; i < kBuffers; ++i) {
+        WAVEHDR& header = audio->headers[i];
+        header.lpData = reinterpret_cast<LPSTR>(audio->samples.data() + i * kBufferFrames * 2);
+        header.dwBufferLength = kBufferFrames * 4;
+        waveOutPrepareHeader(audio->device, &header, sizeof header);
+    }
+    audio->feeder = std::thread(feed, audio);
+    return audio;
+}
+
+void play_audio_pause(PlayAudio* audio, bool paused) {
+    if (paused) {
+        waveOutPause(audio->device);
+    } else {
+        waveOutRestart(audio->device);
+    }
+}
+void play_audio_lock(PlayAudio* audio) { audio->lock.lock(); }
+void play_audio_unlock(PlayAudio* audio) { audio->lock.unlock(); }
+
+bool play_audio_ended(const PlayAudio* audio) {
+    if (!audio->ended) return false;
+    // Ended once the device has also played what was queued.
+    for (const WAVEHDR& header : audio->headers) {
+        if (!(header.dwFlags & WHDR_DONE)) return false;
+    }
+    return true;
+}
+
+void play_audio_close(PlayAudio* audio) {
+    audio->stopping = true;
+    audio->feeder.join();
+    waveOutReset(audio->device);
+    for (WAVEHDR& header : audio->headers) waveOutUnprepareHeader(audio->device, &header, sizeof header);
+    waveOutClose(audio->device);
+    delete audio;
+}
+
+struct PlayKeys {
+    bool active = false;
+};
+
+PlayKeys* play_keys_open() { return new PlayKeys{_isatty(_fileno(stdin)) != 0}; }
+
+PlayKey play_keys_next(PlayKeys* keys) {
+    if (!keys->active || !_kbhit()) return PlayKey::none;
+    const int key = _getch();
+    if (key == 'q' || key == 'Q') return PlayKey::quit;
+    if (key == ' ') return PlayKey::pause;
+    // The arrows arrive as a prefix byte and then K (left) or M (right).
+    if (key == 0 || key == 0xE0) {
+        const int code = _getch();
+        if (code == 'K') return PlayKey::back;
+        if (code == 'M') return PlayKey::forward;
+    }
+    return PlayKey::none;
+}
+
+void play_keys_close(PlayKeys* keys) { delete keys; }
+
+bool play_stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+void play_signals_install() {
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+}
+
+int play_signal_received() { return interrupted; }
