@@ -1,15 +1,19 @@
 #!/bin/bash
-# Builds Quillfen and runs the whole test suite: the normal build (unit and
-# end-to-end tests), then the unit tests again under ASan+UBSan and TSan.
+# Builds Quillfen and runs the whole test suite: the Windows build and the
+# normal build (unit and end-to-end tests, the Windows programs under Wine),
+# then the unit tests again under ASan+UBSan and TSan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# clang builds the fuzz targets.
-"$root/scripts/install-deps.sh" --with-clang
+# clang builds the fuzz targets; MinGW-w64 and Wine make and run the Windows build.
+"$root/scripts/install-deps.sh" --with-clang --with-windows
 "$root/scripts/check-test-programs.sh"
 jobs=$(nproc)
 
+echo "== Windows build (tested under Wine with the rest)" >&2
+"$root/scripts/build-windows.sh" "$root/build-windows"
+
 echo "== build" >&2
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DQF_WINDOWS_DIR="$root/build-windows"
 # The ten-minute soak (label soak) runs on its own: ctest -L soak.
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE soak)
 

@@ -5,6 +5,11 @@
 //   audio_check same DEVICE.raw RENDER.wav MIN_SECONDS
 //       the raw 16-bit stereo a device was given equals the render after a
 //       leading stretch of silence, over at least MIN_SECONDS.
+//   audio_check starts DEVICE.raw RENDER.wav MIN_SECONDS
+//       the same, over the first MIN_SECONDS at least: for devices that may
+//       take sound faster than it plays, where a mixer that writes ahead of
+//       the play position can fall behind later on.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +57,7 @@ int stats(const std::string& path) {
     return (rms > 100 && peak > 1000) ? 0 : 1;
 }
 
-int same(const std::string& raw_path, const std::string& wav_path, double min_seconds) {
+int same(const std::string& raw_path, const std::string& wav_path, double min_seconds, bool whole) {
     const std::vector<int16_t> device = read_samples(raw_path, 0);
     const std::vector<int16_t> render = read_samples(wav_path, 44);
     const size_t probe = 4000;
@@ -64,11 +69,17 @@ int same(const std::string& raw_path, const std::string& wav_path, double min_se
         }
         if (!std::equal(render.begin(), render.begin() + probe, device.begin() + static_cast<long>(offset))) continue;
         const size_t n = std::min(device.size() - offset, render.size());
-        const bool equal = std::equal(render.begin(), render.begin() + static_cast<long>(n),
-                                      device.begin() + static_cast<long>(offset));
-        std::printf("device begins after %zu silent samples; %s over %.2f s\n", offset, equal ? "equal" : "DIFFERENT",
+        const size_t equal_run = static_cast<size_t>(
+            std::mismatch(render.begin(), render.begin() + static_cast<long>(n), device.begin() + static_cast<long>(offset))
+                .first -
+            render.begin());
+        const bool equal = equal_run == n;
+        std::printf("device begins after %zu silent samples; %s over %.2f s", offset, equal ? "equal" : "DIFFERENT",
                     static_cast<double>(n) / 88200);
-        return (equal && static_cast<double>(n) / 88200 >= min_seconds) ? 0 : 1;
+        if (!equal) std::printf(" (equal over the first %.2f s)", static_cast<double>(equal_run) / 88200);
+        std::printf("\n");
+        const double seconds = static_cast<double>(whole ? (equal ? n : 0) : equal_run) / 88200;
+        return seconds >= min_seconds ? 0 : 1;
     }
     std::printf("the render's start was not found in the device output\n");
     return 1;
@@ -78,7 +89,8 @@ int same(const std::string& raw_path, const std::string& wav_path, double min_se
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "stats" && argc == 3) return stats(argv[2]);
-    if (command == "same" && argc == 5) return same(argv[2], argv[3], std::atof(argv[4]));
-    std::fprintf(stderr, "usage: audio_check stats FILE.wav | same DEVICE.raw RENDER.wav MIN_SECONDS\n");
+    if (command == "same" && argc == 5) return same(argv[2], argv[3], std::atof(argv[4]), true);
+    if (command == "starts" && argc == 5) return same(argv[2], argv[3], std::atof(argv[4]), false);
+    std::fprintf(stderr, "usage: audio_check stats FILE.wav | same|starts DEVICE.raw RENDER.wav MIN_SECONDS\n");
     return 2;
 }

@@ -16,6 +16,12 @@
 //       the first shot's picture is at least RATIO times the second's.
 //   image_check pillarbox SHOT.png
 //       outside the centred 4:3 picture the shot is black, inside it is not.
+//   image_check same A.png B.png MAX_MEAN MAX_SHARE
+//       two pictures of the same frame from different rasterisers: the mean
+//       absolute difference (0-255 per channel) is at most MAX_MEAN and the
+//       share of pixels off by more than 48 in a channel at most MAX_SHARE,
+//       over the whole and over the band and the scene below it; prints the
+//       figures and the whole pixel shift that best lines the scenes up.
 // Shots larger than 640x480 are read as their centred 4:3 picture,
 // averaged down to 640x480, so band, scene and text work on any screen.
 #include <png.h>
@@ -247,6 +253,61 @@ int region(const std::string& path, int x0, int y0, int w, int h) {
     std::printf("mean %.1f %.1f %.1f bright_pixels %d\n", sum[0] / n, sum[1] / n, sum[2] / n, bright);
     return 0;
 }
+struct Difference {
+    double mean = 0;   // per channel, 0-255
+    double share = 0;  // of pixels off by more than 48 in a channel
+};
+
+// Over area a of the first picture, against the second moved by (dx, dy).
+Difference difference(const Image& a_image, const Image& b_image, const Area& a, int dx, int dy) {
+    double sum = 0;
+    long pixels = 0, off = 0;
+    for (int y = std::max(a.y, -dy); y < std::min(a.y + a.height, a_image.height - dy); ++y) {
+        for (int x = std::max(a.x, -dx); x < std::min(a.x + a.width, a_image.width - dx); ++x) {
+            const uint8_t* p = a_image.at(x, y);
+            const uint8_t* q = b_image.at(x + dx, y + dy);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(p[c] - q[c]);
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            off += worst > 48;
+            ++pixels;
+        }
+    }
+    if (pixels == 0) return {};
+    return {sum / (3.0 * static_cast<double>(pixels)), static_cast<double>(off) / static_cast<double>(pixels)};
+}
+
+int same(const char* first, const char* second, double max_mean, double max_share) {
+    Image a, b;
+    if (!read_picture(first, &a) || !read_picture(second, &b)) {
+        std::fprintf(stderr, "cannot read %s or %s as a picture of at least 640x480\n", first, second);
+        return 1;
+    }
+    const struct {
+        const char* name;
+        Area area;
+    } parts[] = {{"whole", {0, 0, 640, 480}}, {"band", {0, 0, 640, 208}}, {"scene", below_band(a)}};
+    bool ok = true;
+    for (const auto& part : parts) {
+        const Difference d = difference(a, b, part.area, 0, 0);
+        std::printf("%s: mean difference %.2f, pixels off by more than 48: %.2f%%\n", part.name, d.mean, 100 * d.share);
+        ok = ok && d.mean <= max_mean && d.share <= max_share;
+    }
+    int best_dx = 0, best_dy = 0;
+    double best = 1e9;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const double mean = difference(a, b, parts[2].area, dx, dy).mean;
+            if (mean < best) best = mean, best_dx = dx, best_dy = dy;
+        }
+    }
+    std::printf("scene lines up best moved by (%d, %d): mean difference %.2f\n", best_dx, best_dy, best);
+    if (!ok) std::fprintf(stderr, "the pictures differ by more than %.2f mean or %.2f%% of pixels\n", max_mean, 100 * max_share);
+    return ok ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +320,9 @@ int main(int argc, char** argv) {
     }
     if (command == "sharper" && argc == 5) return sharper(argv[2], argv[3], std::atof(argv[4]));
     if (command == "pillarbox" && argc == 3) return pillarbox(argv[2]);
+    if (command == "same" && argc == 6) return same(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
     std::fprintf(stderr, "usage: image_check band|pillarbox SHOT.png | scene A.png B.png | text SHOT.png Y0 Y1 MIN |\n"
-                         "       region SHOT.png X Y W H | sharper SHARP.png SOFT.png RATIO\n");
+                         "       region SHOT.png X Y W H | sharper SHARP.png SOFT.png RATIO |\n"
+                         "       same A.png B.png MAX_MEAN MAX_SHARE\n");
     return 2;
 }
