@@ -18,6 +18,10 @@ int host_parse_command_line(int argc, const char* const* argv, DisplayMode* mode
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--window") == 0) {
+            if (!display_mode_window_available()) {
+                std::fprintf(stderr, "quillfen: --window is not available in this build; it draws full screen\n");
+                return 2;
+            }
             mode->windowed = true;
         } else if (std::strcmp(arg, "--pixel-exact") == 0) {
             mode->pixel_exact = true;

@@ -15,4 +15,8 @@ struct DisplayMode {
 };
 
 void display_mode_set(const DisplayMode& mode);
+// Whether this platform can show the presentation in a window; where it
+// cannot (Direct3D 8 on Windows draws full screen at 640x480, which is also
+// the pixel-exact picture), --window is refused.
+bool display_mode_window_available();
 const DisplayMode& display_mode();

@@ -22,6 +22,13 @@ require_windows_build "$windows"
 start_wine "$out"
 wait_for_display || fail "the X server did not answer"
 
+echo "== command line"
+version=$(wine "$windows/quillfen.exe" --version 2>/dev/null | tr -d '\r')
+grep -Eq "^quillfen [0-9]+\.[0-9]+\.[0-9]+$" <<<"$version" || fail "--version: '$version'"
+status=0
+error=$(wine "$windows/quillfen.exe" --window 2>&1 >/dev/null) || status=$?
+[ "$status" = 2 ] && grep -q -- "--window is not available" <<<"$error" || fail "--window: status $status, '$error'"
+
 echo "== with a sound device"
 raw="$out/played.raw"
 rm -f "$raw"
