@@ -13,7 +13,7 @@ add_compile_options(-Wa,-muse-unaligned-vector-move)
 # Each program runs alone: no MinGW runtime DLLs beside it.
 add_link_options(-static)
 
-add_library(qf_win_player STATIC ${QF_PLAYER_SOURCES} src/platform/win32/heap_win32.cpp)
+add_library(qf_win_player STATIC ${QF_PLAYER_SOURCES} src/platform/heap.cpp)
 target_include_directories(qf_win_player PUBLIC src include)
 target_compile_options(qf_win_player PRIVATE ${QF_WARNINGS})
 target_compile_definitions(qf_win_player PRIVATE QF_VERSION="${PROJECT_VERSION}")

@@ -2,15 +2,36 @@
 
 #include <cstdlib>
 
+#if defined(_WIN32)
+#include "platform/win_types.h"
+#endif
+
 namespace {
 constexpr size_t kGuard = 16;
+
+// Zeroed memory from the system: the process heap on Windows, the C heap elsewhere.
+void* zeroed_block(size_t size) {
+#if defined(_WIN32)
+    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
+#else
+    return std::calloc(1, size);
+#endif
 }
+
+void release_block(void* block) {
+#if defined(_WIN32)
+    HeapFree(GetProcessHeap(), 0, block);
+#else
+    std::free(block);
+#endif
+}
+}  // namespace
 
 void* mem_alloc(size_t size) {
     // An exhausted heap ends the process: every caller writes through the
     // block at once and none of them can continue without it.
     if (size > SIZE_MAX - 2 * kGuard) std::abort();
-    auto* raw = static_cast<uint8_t*>(std::calloc(1, size + 2 * kGuard));
+    auto* raw = static_cast<uint8_t*>(zeroed_block(size + 2 * kGuard));
     if (!raw) std::abort();
     return raw + kGuard;
 }
@@ -22,5 +43,5 @@ void* mem_alloc_array(size_t count, size_t size) {
 
 void mem_free(void* block) {
     if (!block) return;
-    std::free(static_cast<uint8_t*>(block) - kGuard);
+    release_block(static_cast<uint8_t*>(block) - kGuard);
 }
