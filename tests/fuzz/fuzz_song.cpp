@@ -83,7 +83,11 @@ xmw::Song fuzz_song(FuzzInput& in) {
         xmw::Pattern pattern{static_cast<uint16_t>(in.range(1, 32)), {}, in.chance(200) ? xmw::Coding::packed : xmw::Coding::unpacked};
         for (int row = 0; row < pattern.rows; ++row) {
             for (int c = 0; c < song.channels; ++c) {
-                if (in.chance(140)) pattern.at(row, c, song.channels) = fuzz_cell(in, instruments);
+                if (!in.chance(140)) continue;
+                xmw::Cell& cell = pattern.at(row, c, song.channels) = fuzz_cell(in, instruments);
+                // Unpacked, a note byte with its top bit set reads as a
+                // packing flag: a different song, not the one described.
+                if (pattern.coding == xmw::Coding::unpacked) cell.note &= 0x7F;
             }
         }
         song.patterns.push_back(pattern);

@@ -9,6 +9,17 @@
 #include "music/offline_render.h"
 #include "music/play_state.h"
 
+namespace {
+bool declares_other_lengths(const xmw::Song& song) {
+    for (const xmw::Instrument& instrument : song.instruments) {
+        for (const xmw::Sample& sample : instrument.samples) {
+            if (sample.length_bytes) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     // Low rates keep ticks to tens of frames; the usual rate now and then.
@@ -16,9 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t rate = in.chance(16) ? 44100 : kRates[in.range(0, 3)];
     const auto isa = static_cast<MixerIsa>(in.range(0, 2));
     const int ticks = in.range(20, 300);
-    const std::vector<uint8_t> image = xmw::write(fuzz_song(in));
+    const xmw::Song song = fuzz_song(in);
+    const std::vector<uint8_t> image = xmw::write(song);
     Module* module = music_load_image(image.data(), static_cast<int32_t>(image.size()));
-    if (!module) __builtin_trap();  // the writer's songs are valid
+    if (!module) {
+        // A declared sample length other than the data's shifts everything
+        // after it, and the loader may rightly refuse what it then reads;
+        // any other song the writer makes is valid.
+        if (declares_other_lengths(song)) return 0;
+        __builtin_trap();
+    }
     mixer_use_isa(static_cast<int>(isa) <= static_cast<int>(mixer_best_isa()) ? isa : mixer_best_isa());
     music_render_start(module, rate);
     // Whole blocks until about that many ticks have run; tempo changes make it approximate.
