@@ -20,14 +20,15 @@ struct MixSpan {
     double delta_right;
 };
 
-// Each returns the position after the span. mix_span_ramp_avx512 takes the
-// factor of frame k as left + k * delta_left in one rounding, which is what
-// the running sum gives only when every partial sum is exact; the caller
-// checks that. mix_span_ramp_sequential adds frame by frame and leaves the
-// factors after the last frame in left and right.
+// Each returns the position after the span. mix_span_ramp_avx512 and
+// mix_span_ramp_avx2 take the factor of frame k as left + k * delta_left in
+// one rounding, which is what the running sum gives only when every partial
+// sum is exact; the caller checks that. mix_span_ramp_sequential adds frame
+// by frame and leaves the factors after the last frame in left and right.
 int64_t mix_span_settled_portable(const MixSpan& span);
 int64_t mix_span_ramp_sequential(MixSpan& span);
 int64_t mix_span_settled_avx2(const MixSpan& span);
+int64_t mix_span_ramp_avx2(const MixSpan& span);
 int64_t mix_span_settled_avx512(const MixSpan& span);
 int64_t mix_span_ramp_avx512(const MixSpan& span);
 // Between the caller's interleaved area and the kernels' separate sides;
@@ -37,6 +38,9 @@ int32_t join_sides_avx512(const float* left, const float* right, float* area, in
 // The AVX-512 kernels read a window of 32 frames per 8 output frames, so
 // they take steps of at most 30/7 frames.
 bool mix_span_avx512_takes_step(int64_t step);
+// The AVX2 ramp kernel reads 16 frames per 4 output frames, so it takes
+// steps of at most 14/3 frames.
+bool mix_span_avx2_takes_step(int64_t step);
 
 // True when start + k * delta, rounded once, is the running sum of k deltas
 // for every k up to frames.
