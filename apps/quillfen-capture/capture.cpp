@@ -26,7 +26,7 @@
 #include "platform/stepped_counter.h"
 #include "platform/stop_signals.h"
 #include "platform/win_ui.h"
-#include "png_file.h"
+#include "frame_writer.h"
 #include "wav_file.h"
 
 namespace {
@@ -268,19 +268,20 @@ int main(int argc, char** argv) {
     const bool terminal = isatty(STDERR_FILENO);
     GlDevice* device = gl_live_device();
     std::vector<uint8_t> picture, frame;
-    int written = 0;
-    for (; written < frames && !stop_signal_received(); ++written) {
+    FrameWriter writer;
+    for (int drawn = 0; drawn < frames && !stop_signal_received(); ++drawn) {
         host_frame();
         device->read_back_buffer(&picture);
         frame_from_picture(picture, device->picture_width(), device->picture_height(), o.width, o.height, &frame);
-        if (!write_png_rgb(frame_path(o, written), o.width, o.height, frame)) {
-            std::fprintf(stderr, "\nquillfen-capture: cannot write %s; frames 0 to %d and audio.wav are in %s\n",
-                         frame_path(o, written).c_str(), written - 1, o.dir.c_str());
-            break;
-        }
+        if (!writer.submit(drawn, frame_path(o, drawn), o.width, o.height, frame)) break;
         stepped_counter_advance(kTicksPerFrame);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        report_progress(written + 1, frames, elapsed, terminal);
+        report_progress(drawn + 1, frames, elapsed, terminal);
+    }
+    const int written = writer.finish();
+    if (!writer.failed_path().empty()) {
+        std::fprintf(stderr, "\nquillfen-capture: cannot write %s; frames 0 to %d and audio.wav are in %s\n",
+                     writer.failed_path().c_str(), written - 1, o.dir.c_str());
     }
     fx_cleanup_all();
     gfx_release();
