@@ -135,21 +135,26 @@ QF_AVX2 int64_t mix_span_ramp_avx2(const MixSpan& span) {
 // positions kept in a vector register beside them.
 QF_AVX2 int64_t mix_span_settled_avx2(const MixSpan& span) {
     const __m256d left = _mm256_set1_pd(span.left), right = _mm256_set1_pd(span.right);
-    const int16_t* data = span.data;
+    // Locals, so the stores through the output pointers cannot make the
+    // compiler reload the span's fields after each of them.
+    const int16_t* const data = span.data;
+    float* const out_left = span.out_left;
+    float* const out_right = span.out_right;
+    const int32_t frames = span.frames;
     const int64_t step = span.step;
     int64_t position = span.position;
     __m256i positions = _mm256_add_epi64(_mm256_set1_epi64x(position), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
     const __m256i advance = _mm256_set1_epi64x(4 * step);
     int32_t i = 0;
-    for (; i + 4 <= span.frames; i += 4) {
+    for (; i + 4 <= frames; i += 4) {
         const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
         const __m128i pairs = _mm_setr_epi32(sample_pair(data, position), sample_pair(data, p1),
                                              sample_pair(data, p2), sample_pair(data, p3));
         const __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
         const __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
         const __m256d a = _mm256_add_pd(s0, _mm256_mul_pd(fractions_of(positions), _mm256_sub_pd(s1, s0)));
-        add_side(span.out_left + i, a, left);
-        add_side(span.out_right + i, a, right);
+        add_side(out_left + i, a, left);
+        add_side(out_right + i, a, right);
         position = p3 + step;
         positions = _mm256_add_epi64(positions, advance);
     }
