@@ -38,9 +38,6 @@ int32_t join_sides_avx512(const float* left, const float* right, float* area, in
 // The AVX-512 kernels read a window of 32 frames per 8 output frames, so
 // they take steps of at most 30/7 frames.
 bool mix_span_avx512_takes_step(int64_t step);
-// The AVX2 ramp kernel reads 16 frames per 4 output frames, so it takes
-// steps of at most 14/3 frames.
-bool mix_span_avx2_takes_step(int64_t step);
 
 // True when start + k * delta, rounded once, is the running sum of k deltas
 // for every k up to frames.
