@@ -32,9 +32,12 @@ int64_t mix_span_ramp_avx2(const MixSpan& span);
 int64_t mix_span_settled_avx512(const MixSpan& span);
 int64_t mix_span_ramp_avx512(const MixSpan& span);
 // Between the caller's interleaved area and the kernels' separate sides;
-// they return the frames done, a multiple of 16, and leave the rest.
+// they return the frames done, a multiple of 16 (AVX-512) or 8 (AVX2), and
+// leave the rest.
 int32_t split_sides_avx512(const float* area, float* left, float* right, int32_t frames);
 int32_t join_sides_avx512(const float* left, const float* right, float* area, int32_t frames);
+int32_t split_sides_avx2(const float* area, float* left, float* right, int32_t frames);
+int32_t join_sides_avx2(const float* left, const float* right, float* area, int32_t frames);
 // The AVX-512 kernels read a window of 32 frames per 8 output frames, so
 // they take steps of at most 30/7 frames.
 bool mix_span_avx512_takes_step(int64_t step);

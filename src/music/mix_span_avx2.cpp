@@ -94,3 +94,28 @@ QF_AVX2 int64_t mix_span_ramp_avx2(const MixSpan& span) {
     MixSpan local = span;
     return mix_frames<true>(local);
 }
+
+QF_AVX2 int32_t split_sides_avx2(const float* area, float* left, float* right, int32_t frames) {
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const __m256 first = _mm256_loadu_ps(area + 2 * i), second = _mm256_loadu_ps(area + 2 * i + 8);
+        // Within each half: frames 0, 1, 4, 5 and 2, 3, 6, 7; the 64-bit
+        // permute puts them in order.
+        const __m256 lefts = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 rights = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm256_storeu_ps(left + i, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(lefts), 0xD8)));
+        _mm256_storeu_ps(right + i, _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(rights), 0xD8)));
+    }
+    return i;
+}
+
+QF_AVX2 int32_t join_sides_avx2(const float* left, const float* right, float* area, int32_t frames) {
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const __m256 l = _mm256_loadu_ps(left + i), r = _mm256_loadu_ps(right + i);
+        const __m256 low = _mm256_unpacklo_ps(l, r), high = _mm256_unpackhi_ps(l, r);
+        _mm256_storeu_ps(area + 2 * i, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(area + 2 * i + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+    return i;
+}

@@ -145,7 +145,9 @@ void split_sides(std::vector<float>& sides, const float* area, int32_t frames, M
     if (sides.size() < 2 * static_cast<size_t>(frames)) sides.resize(2 * static_cast<size_t>(frames));
     float* left = sides.data();
     float* right = left + frames;
-    int32_t i = isa == MixerIsa::avx512 ? split_sides_avx512(area, left, right, frames) : 0;
+    int32_t i = isa == MixerIsa::avx512 ? split_sides_avx512(area, left, right, frames)
+                : isa == MixerIsa::avx2 ? split_sides_avx2(area, left, right, frames)
+                                        : 0;
     for (; i < frames; ++i) {
         left[i] = area[2 * i];
         right[i] = area[2 * i + 1];
@@ -155,7 +157,9 @@ void split_sides(std::vector<float>& sides, const float* area, int32_t frames, M
 void join_sides(const std::vector<float>& sides, float* area, int32_t frames, MixerIsa isa) {
     const float* left = sides.data();
     const float* right = left + frames;
-    int32_t i = isa == MixerIsa::avx512 ? join_sides_avx512(left, right, area, frames) : 0;
+    int32_t i = isa == MixerIsa::avx512 ? join_sides_avx512(left, right, area, frames)
+                : isa == MixerIsa::avx2 ? join_sides_avx2(left, right, area, frames)
+                                        : 0;
     for (; i < frames; ++i) {
         area[2 * i] = left[i];
         area[2 * i + 1] = right[i];
