@@ -19,7 +19,11 @@ void put_u16(std::vector<uint8_t>* out, uint16_t value) {
     out->push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void put_tag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+// Byte by byte: GCC 12 takes a range insert into the empty vector for an
+// overflow in sanitizer builds.
+void put_tag(std::vector<uint8_t>* out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // PCM has the plain 16-byte format chunk; float carries the extension size
 // and a fact chunk, as the format asks of everything but PCM.
