@@ -4,8 +4,11 @@ set -u
 # run_in_xvfb SCRIPT...: runs the script with DISPLAY set to a private
 # server of QF_SCREEN (default 640x480).
 run_in_xvfb() {
-    # A random first display number keeps parallel runs from racing for the same one.
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${QF_SCREEN:-640x480}x24 -nolisten tcp" "$@"
+    # A random first display number keeps parallel runs from racing for the
+    # same one. Without -noreset the server starts over whenever its last
+    # client leaves, and a program connecting in that moment (a window
+    # manager after a check of the display) is turned away.
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${QF_SCREEN:-640x480}x24 -nolisten tcp -noreset" "$@"
 }
 
 # ensure_private_xvfb "$0" "$@": re-runs the calling script inside a
