@@ -7,9 +7,14 @@
 // load from an address kept in an integer register (here cheaper than
 // shuffles out of a window of samples, and far cheaper than a gather); the
 // fractions come from the positions kept in a vector register beside them.
-// The arithmetic is the portable kernel's, lane by lane and without a single
-// rounding more.
-#define QF_AVX2 __attribute__((target("avx2")))
+//
+// The interpolation s0 + t * (s1 - s0) never rounds: t has 31 significant
+// bits below the point and s1 - s0 at most 17, so the product and the sum
+// fit a double's 53 bits. Any way of forming it gives the same number; a
+// fused multiply-add forms it in one instruction. The products with the
+// factors and the sums into the output do round, and are formed exactly as
+// the portable kernel forms them.
+#define QF_AVX2 __attribute__((target("avx2,fma")))
 #define QF_INLINE inline __attribute__((always_inline))
 
 namespace {
@@ -19,13 +24,22 @@ inline int32_t sample_pair(const int16_t* data, int64_t position) {
     return pair;
 }
 
-// The fraction of each 32.32 position taken to 31 bits, as a double: half
-// of its even part. With 2^52's exponent over it, a 64-bit lane reads as
-// 2^52 + that part exactly, so no conversion instruction is needed.
+// The fraction of each 32.32 position taken to 31 bits: its even part times
+// 2^-32. Laid under 2^20's exponent, a 64-bit lane reads as 2^20 plus that
+// exactly, so no conversion instruction is needed.
 QF_AVX2 QF_INLINE __m256d fractions_of(__m256i positions) {
     const __m256i even_part = _mm256_and_si256(positions, _mm256_set1_epi64x(0xFFFFFFFE));
-    const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(even_part, _mm256_set1_epi64x(0x4330000000000000)));
-    return _mm256_mul_pd(_mm256_sub_pd(biased, _mm256_set1_pd(0x1p52)), _mm256_set1_pd(0x1p-32));
+    const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(even_part, _mm256_set1_epi64x(0x4130000000000000)));
+    return _mm256_sub_pd(biased, _mm256_set1_pd(0x1p20));
+}
+
+// Each pair holds a frame's sample in its low word and the next frame's in
+// its high word; word multiply-adds give both the first and the difference
+// as whole 32-bit numbers.
+QF_AVX2 QF_INLINE __m256d interpolate(__m128i pairs, __m256d fractions) {
+    const __m256d first = _mm256_cvtepi32_pd(_mm_madd_epi16(pairs, _mm_set1_epi32(0x00000001)));
+    const __m256d difference = _mm256_cvtepi32_pd(_mm_madd_epi16(pairs, _mm_set1_epi32(0x0001FFFF)));
+    return _mm256_fmadd_pd(fractions, difference, first);
 }
 
 QF_AVX2 QF_INLINE void add_side(float* out, __m256d a, __m256d factors) {
@@ -56,9 +70,7 @@ QF_AVX2 QF_INLINE int64_t mix_frames(MixSpan& span) {
         const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
         const __m128i pairs = _mm_setr_epi32(sample_pair(data, position), sample_pair(data, p1),
                                              sample_pair(data, p2), sample_pair(data, p3));
-        const __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-        const __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-        const __m256d a = _mm256_add_pd(s0, _mm256_mul_pd(fractions_of(positions), _mm256_sub_pd(s1, s0)));
+        const __m256d a = interpolate(pairs, fractions_of(positions));
         if constexpr (kRamp) {
             add_side(out_left + i, a, _mm256_add_pd(start_left, _mm256_mul_pd(frame, delta_left)));
             add_side(out_right + i, a, _mm256_add_pd(start_right, _mm256_mul_pd(frame, delta_right)));

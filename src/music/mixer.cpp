@@ -293,7 +293,9 @@ MixerIsa mixer_best_isa() {
         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
         return MixerIsa::avx512;
     }
-    if (__builtin_cpu_supports("avx2")) return MixerIsa::avx2;
+    // Every processor with AVX2 we know of has FMA too, but the AVX2 kernel
+    // needs both, so it asks for both.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return MixerIsa::avx2;
     return MixerIsa::portable;
 }
 
