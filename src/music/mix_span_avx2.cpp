@@ -24,6 +24,18 @@ inline int32_t sample_pair(const int16_t* data, int64_t position) {
     return pair;
 }
 
+// Broadcast loads take no shuffle unit, and blends run on any vector port.
+QF_AVX2 QF_INLINE __m128i pair_in_every_lane(const int16_t* data, int64_t position) {
+    return _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(data + static_cast<int32_t>(position >> 32))));
+}
+
+QF_AVX2 QF_INLINE __m128i gather_pairs(const int16_t* data, int64_t p0, int64_t p1, int64_t p2, int64_t p3) {
+    __m128i pairs = _mm_cvtsi32_si128(sample_pair(data, p0));
+    pairs = _mm_blend_epi32(pairs, pair_in_every_lane(data, p1), 0x2);
+    pairs = _mm_blend_epi32(pairs, pair_in_every_lane(data, p2), 0x4);
+    return _mm_blend_epi32(pairs, pair_in_every_lane(data, p3), 0x8);
+}
+
 // The fraction of each 32.32 position taken to 31 bits: its even part times
 // 2^-32. Laid under 2^20's exponent, a 64-bit lane reads as 2^20 plus that
 // exactly, so no conversion instruction is needed.
@@ -42,18 +54,35 @@ QF_AVX2 QF_INLINE __m256d interpolate(__m128i pairs, __m256d fractions) {
     return _mm256_fmadd_pd(fractions, difference, first);
 }
 
-QF_AVX2 QF_INLINE void add_side(float* out, __m256d a, __m256d factors) {
-    const __m256d sum = _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(out)), _mm256_mul_pd(a, factors));
-    _mm_storeu_ps(out, _mm256_cvtpd_ps(sum));
+// kFull: all four frames; otherwise the frames whose lanes the mask has.
+template <bool kFull>
+QF_AVX2 QF_INLINE void add_side(float* out, __m128i mask, __m256d a, __m256d factors) {
+    const __m128 current = kFull ? _mm_loadu_ps(out) : _mm_maskload_ps(out, mask);
+    const __m128 sum = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(current), _mm256_mul_pd(a, factors)));
+    if constexpr (kFull) {
+        _mm_storeu_ps(out, sum);
+    } else {
+        _mm_maskstore_ps(out, mask, sum);
+    }
 }
+
+struct Factors {
+    __m256d left, right;
+};
 
 // Settled: the same factors for every frame. Ramp: start + k * delta for
 // frame k in one rounding; k * delta is exact, and the caller has checked
 // that the sum is, so this is the running sum the portable kernel adds.
 template <bool kRamp>
-QF_AVX2 QF_INLINE int64_t mix_frames(MixSpan& span) {
-    const __m256d start_left = _mm256_set1_pd(span.left), start_right = _mm256_set1_pd(span.right);
-    const __m256d delta_left = _mm256_set1_pd(span.delta_left), delta_right = _mm256_set1_pd(span.delta_right);
+QF_AVX2 QF_INLINE Factors factors_at(const Factors& starts, const Factors& deltas, __m256d frame) {
+    if constexpr (!kRamp) return starts;
+    return {_mm256_fmadd_pd(frame, deltas.left, starts.left), _mm256_fmadd_pd(frame, deltas.right, starts.right)};
+}
+
+template <bool kRamp>
+QF_AVX2 QF_INLINE int64_t mix_frames(const MixSpan& span) {
+    const Factors starts{_mm256_set1_pd(span.left), _mm256_set1_pd(span.right)};
+    const Factors deltas{_mm256_set1_pd(span.delta_left), _mm256_set1_pd(span.delta_right)};
     // Locals, so the stores through the output pointers cannot make the
     // compiler reload the span's fields after each of them.
     const int16_t* const data = span.data;
@@ -65,47 +94,37 @@ QF_AVX2 QF_INLINE int64_t mix_frames(MixSpan& span) {
     __m256i positions = _mm256_add_epi64(_mm256_set1_epi64x(position), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
     const __m256i advance = _mm256_set1_epi64x(4 * step);
     __m256d frame = _mm256_setr_pd(0, 1, 2, 3);
+    const __m128i all = _mm_set1_epi32(-1);
     int32_t i = 0;
     for (; i + 4 <= frames; i += 4) {
         const int64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
-        const __m128i pairs = _mm_setr_epi32(sample_pair(data, position), sample_pair(data, p1),
-                                             sample_pair(data, p2), sample_pair(data, p3));
-        const __m256d a = interpolate(pairs, fractions_of(positions));
-        if constexpr (kRamp) {
-            add_side(out_left + i, a, _mm256_add_pd(start_left, _mm256_mul_pd(frame, delta_left)));
-            add_side(out_right + i, a, _mm256_add_pd(start_right, _mm256_mul_pd(frame, delta_right)));
-            frame = _mm256_add_pd(frame, _mm256_set1_pd(4));
-        } else {
-            add_side(out_left + i, a, start_left);
-            add_side(out_right + i, a, start_right);
-        }
+        const __m256d a = interpolate(gather_pairs(data, position, p1, p2, p3), fractions_of(positions));
+        const Factors factors = factors_at<kRamp>(starts, deltas, frame);
+        add_side<true>(out_left + i, all, a, factors.left);
+        add_side<true>(out_right + i, all, a, factors.right);
+        if constexpr (kRamp) frame = _mm256_add_pd(frame, _mm256_set1_pd(4));
         position = p3 + step;
         positions = _mm256_add_epi64(positions, advance);
     }
-    // The last frames one by one, as the portable kernels do them.
-    MixSpan rest = span;
-    rest.out_left += i;
-    rest.out_right += i;
-    rest.frames = frames - i;
-    rest.position = position;
-    if constexpr (kRamp) {
-        rest.left = span.left + i * span.delta_left;
-        rest.right = span.right + i * span.delta_right;
-        return mix_span_ramp_sequential(rest);
+    // The last one to three frames in masked lanes; the lanes past the span
+    // read the first frame's pair again, which is always readable.
+    const int32_t rest = frames - i;
+    if (rest > 0) {
+        const int64_t p1 = rest > 1 ? position + step : position;
+        const int64_t p2 = rest > 2 ? position + 2 * step : position;
+        const __m256d a = interpolate(gather_pairs(data, position, p1, p2, position), fractions_of(positions));
+        const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
+        const Factors factors = factors_at<kRamp>(starts, deltas, frame);
+        add_side<false>(out_left + i, mask, a, factors.left);
+        add_side<false>(out_right + i, mask, a, factors.right);
+        position += rest * step;
     }
-    return mix_span_settled_portable(rest);
+    return position;
 }
 }  // namespace
 
-QF_AVX2 int64_t mix_span_settled_avx2(const MixSpan& span) {
-    MixSpan local = span;
-    return mix_frames<false>(local);
-}
-
-QF_AVX2 int64_t mix_span_ramp_avx2(const MixSpan& span) {
-    MixSpan local = span;
-    return mix_frames<true>(local);
-}
+QF_AVX2 int64_t mix_span_settled_avx2(const MixSpan& span) { return mix_frames<false>(span); }
+QF_AVX2 int64_t mix_span_ramp_avx2(const MixSpan& span) { return mix_frames<true>(span); }
 
 QF_AVX2 int32_t split_sides_avx2(const float* area, float* left, float* right, int32_t frames) {
     int32_t i = 0;

@@ -26,6 +26,14 @@ std::unique_ptr<TestSample> random_sample(std::mt19937& rng, uint8_t mode, uint3
     return std::make_unique<TestSample>(frames, mode, loop_start, length - loop_start - (mode == 4 ? 5 : 0));
 }
 
+// The widest differences between neighbours, both ways, where a kernel that
+// forms the difference in 16 bits or rounds the interpolation would differ.
+std::unique_ptr<TestSample> extreme_sample(std::mt19937& rng, uint32_t length) {
+    std::vector<int16_t> frames(length);
+    for (int16_t& frame : frames) frame = rng() % 2 ? int16_t{32767} : int16_t{-32768};
+    return std::make_unique<TestSample>(frames, uint8_t{2}, 0, length);
+}
+
 struct MixRun {
     std::vector<float> area;
     std::vector<Voice> voices;
@@ -40,6 +48,7 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<TestSample>> samples;
     for (uint8_t mode : {1, 2, 4, 2, 4}) samples.push_back(random_sample(rng, mode, 40 + rng() % 3000));
+    samples.push_back(extreme_sample(rng, 40 + rng() % 300));
     auto play = std::make_unique<PlayState>();
     Voice* voice_table = play->voices;
     voice_table_reset(voice_table);
