@@ -66,7 +66,8 @@ QF_AVX512 QF_INLINE void mix_lanes(const MixSpan& span, int32_t done, __m512i po
     // The fraction taken to 31 bits is half of its even part.
     const __m512d t = _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_and_si512(positions, _mm512_set1_epi64(0xFFFFFFFE))),
                                     _mm512_set1_pd(0x1p-32));
-    const __m512d a = _mm512_add_pd(s0, _mm512_mul_pd(t, _mm512_sub_pd(s1, s0)));
+    // Exact however formed (see the portable kernel), so one fused step.
+    const __m512d a = _mm512_fmadd_pd(t, _mm512_sub_pd(s1, s0), s0);
     add_side<kFull>(span.out_left + done, frames, a, factors.left);
     add_side<kFull>(span.out_right + done, frames, a, factors.right);
 }
@@ -76,8 +77,7 @@ QF_AVX512 QF_INLINE void mix_lanes(const MixSpan& span, int32_t done, __m512i po
 template <bool kRamp>
 QF_AVX512 QF_INLINE Factors factors_at(const Factors& starts, const Factors& deltas, __m512d frame) {
     if constexpr (!kRamp) return starts;
-    return {_mm512_add_pd(starts.left, _mm512_mul_pd(frame, deltas.left)),
-            _mm512_add_pd(starts.right, _mm512_mul_pd(frame, deltas.right))};
+    return {_mm512_fmadd_pd(frame, deltas.left, starts.left), _mm512_fmadd_pd(frame, deltas.right, starts.right)};
 }
 
 // The running state of a span between iterations.
