@@ -208,7 +208,10 @@ void frame_from_picture(const std::vector<uint8_t>& picture, int picture_width, 
         *frame = picture;
         return;
     }
-    frame->assign(static_cast<size_t>(width) * height * 4, 0);
+    // A buffer of this size has come back from the writer with the same
+    // black margins; only a new one needs them.
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (frame->size() != bytes) frame->assign(bytes, 0);
     const int left = (width - picture_width) / 2;
     const int top = (height - picture_height) / 2;
     for (int y = 0; y < picture_height; ++y) {

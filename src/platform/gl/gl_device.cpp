@@ -324,7 +324,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 
 void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) {
     const size_t row = static_cast<size_t>(picture_width_) * 4;
-    std::vector<BYTE> flipped(row * static_cast<size_t>(picture_height_));
+    std::vector<BYTE>& flipped = bottom_up_rows_;
+    flipped.resize(row * static_cast<size_t>(picture_height_));
     resolve_picture();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

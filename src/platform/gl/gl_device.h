@@ -72,6 +72,9 @@ private:
     IDirect3DIndexBuffer8* indices_ = nullptr;
     UINT base_vertex_ = 0;
     std::vector<float> pretransformed_;
+    // Kept between read-backs: a fresh picture-sized buffer each frame costs
+    // its page faults and zeroing every time.
+    std::vector<BYTE> bottom_up_rows_;
 };
 
 // The device the backend created last, for readback by tools; null when none.
