@@ -37,12 +37,12 @@ QF_AVX2 QF_INLINE __m128i gather_pairs(const int16_t* data, int64_t p0, int64_t 
 }
 
 // The fraction of each 32.32 position taken to 31 bits: its even part times
-// 2^-32. Laid under 2^20's exponent, a 64-bit lane reads as 2^20 plus that
-// exactly, so no conversion instruction is needed.
-QF_AVX2 QF_INLINE __m256d fractions_of(__m256i positions) {
-    const __m256i even_part = _mm256_and_si256(positions, _mm256_set1_epi64x(0xFFFFFFFE));
-    const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(even_part, _mm256_set1_epi64x(0x4130000000000000)));
-    return _mm256_sub_pd(biased, _mm256_set1_pd(0x1p20));
+// 2^-32. The lanes hold the positions with their lowest bit cleared (see
+// mix_frames); laid under 2^20's exponent, a lane reads as 2^20 plus the
+// even part times 2^-32 exactly, so no conversion instruction is needed.
+QF_AVX2 QF_INLINE __m256d fractions_of(__m256i even_positions) {
+    const __m256i biased = _mm256_blend_epi32(even_positions, _mm256_set1_epi64x(0x4130000000000000), 0xAA);
+    return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(0x1p20));
 }
 
 // Each pair holds a frame's sample in its low word and the next frame's in
@@ -91,7 +91,12 @@ QF_AVX2 QF_INLINE int64_t mix_frames(const MixSpan& span) {
     const int32_t frames = span.frames;
     const int64_t step = span.step;
     int64_t position = span.position;
-    __m256i positions = _mm256_add_epi64(_mm256_set1_epi64x(position), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
+    // Each lane advances by four steps, an even number of units, so its
+    // lowest bit never changes: cleared once, it stays cleared, and a
+    // cleared lowest bit never borrows from the whole part.
+    __m256i positions = _mm256_andnot_si256(
+        _mm256_set1_epi64x(1),
+        _mm256_add_epi64(_mm256_set1_epi64x(position), _mm256_setr_epi64x(0, step, 2 * step, 3 * step)));
     const __m256i advance = _mm256_set1_epi64x(4 * step);
     __m256d frame = _mm256_setr_pd(0, 1, 2, 3);
     const __m128i all = _mm_set1_epi32(-1);
