@@ -63,9 +63,11 @@ QF_AVX512 QF_INLINE void mix_lanes(const MixSpan& span, int32_t done, __m512i po
     const __mmask32 top_words = 0x88888888u;
     const __m512d s0 = _mm512_cvtepi64_pd(_mm512_maskz_permutexvar_epi16(top_words, first_index, window));
     const __m512d s1 = _mm512_cvtepi64_pd(_mm512_maskz_permutexvar_epi16(top_words, next_index, window));
-    // The fraction taken to 31 bits is half of its even part.
-    const __m512d t = _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_and_si512(positions, _mm512_set1_epi64(0xFFFFFFFE))),
-                                    _mm512_set1_pd(0x1p-32));
+    // The fraction taken to 31 bits is its even part times 2^-32: with the
+    // lowest bit already cleared, laid under 2^20's exponent it reads as
+    // 2^20 plus that, exactly.
+    const __m512i biased = _mm512_mask_blend_epi32(0xAAAA, positions, _mm512_set1_epi64(0x4130000000000000));
+    const __m512d t = _mm512_sub_pd(_mm512_castsi512_pd(biased), _mm512_set1_pd(0x1p20));
     // Exact however formed (see the portable kernel), so one fused step.
     const __m512d a = _mm512_fmadd_pd(t, _mm512_sub_pd(s1, s0), s0);
     add_side<kFull>(span.out_left + done, frames, a, factors.left);
@@ -82,7 +84,7 @@ QF_AVX512 QF_INLINE Factors factors_at(const Factors& starts, const Factors& del
 
 // The running state of a span between iterations.
 struct Lanes {
-    __m512i positions;  // of the eight frames of the next iteration
+    __m512i positions;  // of the eight frames of the next iteration, lowest bit cleared
     __m512d frame;      // their numbers within the span, for ramps
     int64_t position;   // of the first of them
     int32_t done;
@@ -111,7 +113,9 @@ QF_AVX512 QF_INLINE int64_t mix_span(const MixSpan& span) {
     const Factors starts{_mm512_mul_pd(unit, _mm512_set1_pd(span.left)), _mm512_mul_pd(unit, _mm512_set1_pd(span.right))};
     const Factors deltas{_mm512_mul_pd(unit, _mm512_set1_pd(span.delta_left)),
                          _mm512_mul_pd(unit, _mm512_set1_pd(span.delta_right))};
-    Lanes lanes{_mm512_add_epi64(_mm512_set1_epi64(span.position), lane_steps),
+    // Each lane advances by eight steps, an even number of units, so its
+    // lowest bit, cleared once, stays cleared; the whole part never notices.
+    Lanes lanes{_mm512_andnot_si512(_mm512_set1_epi64(1), _mm512_add_epi64(_mm512_set1_epi64(span.position), lane_steps)),
                 _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), span.position, 0};
     // Plain window loads while every window of the full iterations lies
     // inside the readable frames, masked ones otherwise.
