@@ -24,7 +24,10 @@ inline int32_t sample_pair(const int16_t* data, int64_t position) {
     return pair;
 }
 
-// Broadcast loads take no shuffle unit, and blends run on any vector port.
+// Broadcast loads take no shuffle unit, and blends run on any vector port,
+// where inserts queue for the one shuffle port. The broadcast is the load
+// itself (an unaligned 32-bit read, as the plain load above), because GCC
+// turns a broadcast of an already loaded value back into an insert.
 QF_AVX2 QF_INLINE __m128i pair_in_every_lane(const int16_t* data, int64_t position) {
     return _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(data + static_cast<int32_t>(position >> 32))));
 }
