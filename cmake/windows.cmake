@@ -44,7 +44,8 @@ target_compile_options(quillfen PRIVATE ${QF_WARNINGS})
 target_compile_definitions(quillfen PRIVATE QF_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quillfen PRIVATE qf_win_player qf_win_assets winmm)
 
-add_executable(quillfen-xm ${QF_XM_APP_SOURCES} apps/quillfen-xm/play_system_windows.cpp tools/common/wav_file.cpp)
-target_include_directories(quillfen-xm PRIVATE include tools/common)
+add_executable(quillfen-xm ${QF_XM_APP_SOURCES} apps/quillfen-xm/play_system_windows.cpp tools/common/wav_file.cpp
+                           src/platform/win32/stop_signals_win32.cpp)
+target_include_directories(quillfen-xm PRIVATE include src tools/common)
 target_compile_options(quillfen-xm PRIVATE ${QF_WARNINGS})
 target_link_libraries(quillfen-xm PRIVATE qf_win_player qf_win_assets winmm)

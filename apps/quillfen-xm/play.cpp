@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "options.h"
+#include "platform/stop_signals.h"
 #include "play_system.h"
 #include "song_file.h"
 
@@ -40,7 +41,7 @@ void play_until_stopped(PlayAudio* audio, qfxm_player* player, const XmOptions& 
     double played_seconds = 0;
     auto last = std::chrono::steady_clock::now();
     PlayKeys* keys = play_keys_open();
-    while (!play_signal_received() && !play_audio_ended(audio)) {
+    while (!stop_signal_received() && !play_audio_ended(audio)) {
         const auto now = std::chrono::steady_clock::now();
         if (!paused) played_seconds += std::chrono::duration<double>(now - last).count();
         last = now;
@@ -83,7 +84,8 @@ int xm_play(const std::vector<std::string>& args) {
         song_file_free(&song);
         return 1;
     }
-    play_signals_install();
+    // Ctrl-C or SIGTERM: stop as q does, then exit with 128 + the signal.
+    stop_signals_install();
     if (play_stderr_is_terminal()) {
         std::fprintf(stderr, "playing %s (space pauses, left and right change the order, q or Ctrl-C stops)\n",
                      song.label.c_str());
@@ -92,6 +94,5 @@ int xm_play(const std::vector<std::string>& args) {
     play_until_stopped(audio, song.player, o);
     play_audio_close(audio);
     song_file_free(&song);
-    const int signal = play_signal_received();
-    return signal ? 128 + signal : 0;
+    return stop_signal_exit_status(0);
 }

@@ -1,7 +1,7 @@
 // What play needs from the system: a sound stream that pulls the song from
-// its own thread, single keys from the terminal, and Ctrl-C as a request to
-// stop. Each system brings its own (SDL and a POSIX terminal; WinMM and the
-// Windows console).
+// its own thread and single keys from the terminal. Each system brings its
+// own (SDL and a POSIX terminal; WinMM and the Windows console). Ctrl-C is
+// the platform's stop signal, as for the presentation.
 #pragma once
 #include <string>
 
@@ -27,6 +27,3 @@ PlayKey play_keys_next(PlayKeys* keys);
 void play_keys_close(PlayKeys* keys);
 
 bool play_stderr_is_terminal();
-// Ctrl-C or SIGTERM: stop as q does, then exit with 128 + the signal.
-void play_signals_install();
-int play_signal_received();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
 
 #include "play_system.h"
@@ -28,9 +27,6 @@ void fill_audio(void* context, Uint8* stream, int bytes) {
         audio->ended = true;
     }
 }
-
-volatile std::sig_atomic_t interrupted = 0;
-void on_signal(int signal) { interrupted = signal; }
 }  // namespace
 
 PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* error) {
@@ -104,12 +100,3 @@ void play_keys_close(PlayKeys* keys) {
 }
 
 bool play_stderr_is_terminal() { return isatty(STDERR_FILENO); }
-
-void play_signals_install() {
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-int play_signal_received() { return interrupted; }

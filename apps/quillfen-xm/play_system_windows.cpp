@@ -9,7 +9,6 @@
 #include <mmsystem.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -57,12 +56,6 @@ void feed(PlayAudio* audio) {
         }
         Sleep(5);
     }
-}
-
-volatile std::sig_atomic_t interrupted = 0;
-void on_signal(int signal) {
-    interrupted = signal;
-    std::signal(signal, on_signal);
 }
 }  // namespace
 
@@ -148,10 +141,3 @@ PlayKey play_keys_next(PlayKeys* keys) {
 void play_keys_close(PlayKeys* keys) { delete keys; }
 
 bool play_stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
-
-void play_signals_install() {
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-}
-
-int play_signal_received() { return interrupted; }

@@ -59,12 +59,13 @@ int64_t mix_settled(const MixSpan& span, MixerIsa isa) {
 }
 
 // Mixes a ramp segment and leaves the factors after its last frame in the span.
+// The wide kernels are chosen as for settled spans.
 int64_t mix_ramp(MixSpan& span, MixerIsa isa) {
-    const bool wide = (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)) ||
-                      isa == MixerIsa::avx2;
-    if (wide && ramp_sums_exact(span.left, static_cast<float>(span.delta_left), span.frames) &&
+    if (isa != MixerIsa::portable && ramp_sums_exact(span.left, static_cast<float>(span.delta_left), span.frames) &&
         ramp_sums_exact(span.right, static_cast<float>(span.delta_right), span.frames)) {
-        const int64_t position = isa == MixerIsa::avx512 ? mix_span_ramp_avx512(span) : mix_span_ramp_avx2(span);
+        const int64_t position = isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)
+                                     ? mix_span_ramp_avx512(span)
+                                     : mix_span_ramp_avx2(span);
         span.left += span.frames * span.delta_left;
         span.right += span.frames * span.delta_right;
         return position;
