@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "gfx/device.h"
-#include "host/clock.h"
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "platform/gl/gl_device.h"
 #include "platform/stepped_counter.h"
+#include "services/clock.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "gfx/device.h"
-#include "host/clock.h"
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "platform/fake/recording.h"
 #include "platform/stepped_counter.h"
+#include "services/clock.h"
 
 namespace {
 void BM_FrameOwnCode(benchmark::State& state) {

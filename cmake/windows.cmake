@@ -29,7 +29,7 @@ target_include_directories(qf_win_assets PRIVATE src)
 add_executable(quillfen WIN32
   src/host/main.cpp
   ${QF_HOST_SOURCES}
-  ${QF_HOST_SERVICE_SOURCES}
+  ${QF_SERVICE_SOURCES}
   ${QF_GFX_SOURCES}
   ${QF_FX_SOURCES}
   src/music/output.cpp

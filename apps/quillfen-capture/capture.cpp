@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gfx/device.h"
-#include "host/clock.h"
+#include "services/clock.h"
 #include "host/fx_lists.h"
 #include "host/host.h"
 #include "music/memory_file.h"

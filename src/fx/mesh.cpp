@@ -9,7 +9,7 @@
 #include "fx/effects.h"
 #include "gfx/device.h"
 #include "gfx/texture.h"
-#include "host/clock.h"
+#include "services/clock.h"
 
 extern const uint8_t mesh_data[];
 extern const uint8_t mesh_texture_a_image[];

@@ -8,8 +8,8 @@
 #include "fx/effects.h"
 #include "gfx/device.h"
 #include "gfx/texture.h"
-#include "host/clock.h"
-#include "host/random.h"
+#include "services/clock.h"
+#include "services/random.h"
 
 extern const uint8_t particle_image[];
 

@@ -10,8 +10,8 @@
 #include "fx/scroller_data.h"
 #include "gfx/device.h"
 #include "gfx/texture.h"
-#include "host/clock.h"
 #include "platform/heap.h"
+#include "services/clock.h"
 
 ScrollLine* scroller_head = nullptr;
 ScrollLine* scroller_next = nullptr;

@@ -3,9 +3,9 @@
 #include "fx/effects.h"
 #include "gfx/device.h"
 #include "host/messages.h"
-#include "host/random.h"
 #include "platform/kernel.h"
 #include "platform/win_ui.h"
+#include "services/random.h"
 
 // The particles draw with the transforms and fog the mesh sets in the same
 // frame, so the frame order is binding.

@@ -1,12 +1,12 @@
 #include "host/host.h"
 
 #include "gfx/device.h"
-#include "host/clock.h"
 #include "host/fx_lists.h"
 #include "host/messages.h"
 #include "host/song_hooks.h"
 #include "platform/kernel.h"
 #include "platform/win_ui.h"
+#include "services/clock.h"
 
 namespace {
 HWND host_window = nullptr;

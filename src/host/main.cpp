@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/clock.h"
 #include "host/command_line.h"
 #include "host/host.h"
 #include "platform/kernel.h"
 #include "platform/stop_signals.h"
+#include "services/clock.h"
 
 int main(int argc, char** argv) {
     DisplayMode mode;

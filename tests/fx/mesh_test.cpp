@@ -5,7 +5,7 @@
 
 #include "fx/effects.h"
 #include "fx/mesh.h"
-#include "host/clock.h"
+#include "services/clock.h"
 #include "support/recording_device.h"
 
 extern const uint8_t mesh_data[];

@@ -6,8 +6,8 @@
 
 #include "fx/effects.h"
 #include "fx/particles.h"
-#include "host/clock.h"
-#include "host/random.h"
+#include "services/clock.h"
+#include "services/random.h"
 #include "support/recording_device.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "fx/effects.h"
 #include "fx/scroller.h"
 #include "fx/scroller_data.h"
-#include "host/clock.h"
+#include "services/clock.h"
 #include "support/recording_device.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "host/clock.h"
 #include "host/host.h"
 #include "host/scripted_effects.h"
 #include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
 #include "platform/stepped_counter.h"
+#include "services/clock.h"
 
 namespace {
 using Log = std::vector<std::string>;

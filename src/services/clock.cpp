@@ -1,4 +1,4 @@
-#include "host/clock.h"
+#include "services/clock.h"
 
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// The random numbers the effects draw from: a Mersenne Twister reduced to
+// 15 bits, seeded once by the host.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// The frame clock: frame_dt, the seconds between two frames measured on the
+// performance counter, with what one frame leaves over carried into the next.
 #pragma once
 #include <cstdint>
 

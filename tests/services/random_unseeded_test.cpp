@@ -3,7 +3,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/random.h"
+#include "services/random.h"
 
 namespace {
 // Runs in its own process so that nothing has seeded the generator before.

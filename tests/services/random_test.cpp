@@ -3,7 +3,7 @@
 #include <random>
 #include <sstream>
 
-#include "host/random.h"
+#include "services/random.h"
 
 namespace {
 // An independent reference: the standard engine loaded with this program's

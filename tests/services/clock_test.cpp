@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "host/clock.h"
-#include "platform/fake/recording.h"
 #include "platform/stepped_counter.h"
+#include "services/clock.h"
 
 namespace {
 TEST(FrameClock, ImmediateTicksAreZeroAndNeverNegative) {

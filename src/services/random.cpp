@@ -1,6 +1,6 @@
 // MT19937 with this program's own seeding (seed + 1, multiplier 69069),
 // which differs from the usual initialisation.
-#include "host/random.h"
+#include "services/random.h"
 
 namespace {
 constexpr int kWords = 624;
