@@ -1,0 +1,2 @@
+// A program that goes around the player library.
+#include "music/replay.h"

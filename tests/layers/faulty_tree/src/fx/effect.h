@@ -1,0 +1,1 @@
+// An effect, for the toolkit to reach up to.

@@ -1,0 +1,2 @@
+// Includes loop_a.h, which includes this one.
+#include "fx/loop_a.h"

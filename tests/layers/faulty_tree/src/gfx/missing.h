@@ -1,0 +1,2 @@
+// Names a header that is not there.
+#include "gfx/gone.h"

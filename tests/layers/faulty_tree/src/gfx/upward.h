@@ -1,0 +1,2 @@
+// Reaches up from the toolkit into the effects.
+#include "fx/effect.h"

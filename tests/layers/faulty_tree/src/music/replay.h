@@ -1,0 +1,1 @@
+// A part of the player that programs may not reach.

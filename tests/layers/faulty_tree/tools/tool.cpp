@@ -1,0 +1,2 @@
+// A tool that reaches into the program's sources.
+#include "gfx/upward.h"
