@@ -27,8 +27,8 @@ constexpr QuadVertex background_quad[4] = {
 };
 
 constexpr RenderStatePair background_states[6] = {
-    {D3DRS_ZENABLE, 0},          {D3DRS_ZWRITEENABLE, 0},      {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_LIGHTING, 0},         {D3DRS_ALPHABLENDENABLE, 0},  {D3DRS_FOGENABLE, 0},
+    {D3DRS_ZENABLE, D3DZB_FALSE}, {D3DRS_ZWRITEENABLE, FALSE},     {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_LIGHTING, FALSE},      {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_FOGENABLE, FALSE},
 };
 
 IDirect3DTexture8* background_texture = nullptr;

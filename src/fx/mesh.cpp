@@ -34,15 +34,15 @@ const Matrix44 mesh_texture_matrix = {{{0.1f, 0.2f, 0.3f, 0}, {0.2f, 0.1f, 0.3f,
                                        {0.5f, 0.5f, 0, 1}}};
 
 constexpr RenderStatePair mesh_states[11] = {
-    {D3DRS_ZENABLE, 1},
-    {D3DRS_ZWRITEENABLE, 1},
+    {D3DRS_ZENABLE, D3DZB_TRUE},
+    {D3DRS_ZWRITEENABLE, TRUE},
     {D3DRS_CULLMODE, D3DCULL_CW},
-    {D3DRS_LIGHTING, 0},
-    {D3DRS_ALPHABLENDENABLE, 0},
-    {D3DRS_FOGENABLE, 1},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_ALPHABLENDENABLE, FALSE},
+    {D3DRS_FOGENABLE, TRUE},
     {D3DRS_FOGTABLEMODE, D3DFOG_LINEAR},
     {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
-    {D3DRS_FOGCOLOR, 0},
+    {D3DRS_FOGCOLOR, 0x000000},  // black
     {D3DRS_FOGSTART, gfx_float_bits(1024.0f)},
     {D3DRS_FOGEND, gfx_float_bits(2048.0f)},
 };
@@ -149,7 +149,7 @@ void fx_mesh_frame() {
     gfx_device->SetIndices(mesh_index_buffer, 0);
     gfx_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, mesh_vertex_count, 0, mesh_index_count / 3);
     gfx_device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    gfx_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    gfx_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_PASSTHRU);  // the vertices' own set 0
     gfx_device->SetTexture(1, nullptr);
     gfx_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 }

@@ -25,25 +25,25 @@ struct ParticleVertex {
 };
 
 constexpr RenderStatePair particle_states[14] = {
-    {D3DRS_ZENABLE, 1},
-    {D3DRS_ZWRITEENABLE, 0},
+    {D3DRS_ZENABLE, D3DZB_TRUE},
+    {D3DRS_ZWRITEENABLE, FALSE},
     {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_LIGHTING, 0},
-    {D3DRS_ALPHABLENDENABLE, 1},
-    {D3DRS_SRCBLEND, D3DBLEND_ONE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},  // additive: source and destination added whole
     {D3DRS_DESTBLEND, D3DBLEND_ONE},
     {D3DRS_POINTSIZE_MIN, gfx_float_bits(0.0f)},
     {D3DRS_POINTSCALE_A, gfx_float_bits(0.0f)},
     {D3DRS_POINTSCALE_B, gfx_float_bits(0.0f)},
     {D3DRS_POINTSCALE_C, gfx_float_bits(0.5f)},
     {D3DRS_POINTSIZE, gfx_float_bits(32.0f)},
-    {D3DRS_POINTSPRITEENABLE, 1},
-    {D3DRS_POINTSCALEENABLE, 1},
+    {D3DRS_POINTSPRITEENABLE, TRUE},
+    {D3DRS_POINTSCALEENABLE, TRUE},
 };
 
 constexpr RenderStatePair particle_sprite_off_states[2] = {
-    {D3DRS_POINTSPRITEENABLE, 0},
-    {D3DRS_POINTSCALEENABLE, 0},
+    {D3DRS_POINTSPRITEENABLE, FALSE},
+    {D3DRS_POINTSCALEENABLE, FALSE},
 };
 
 IDirect3DTexture8* particle_texture = nullptr;
@@ -122,14 +122,14 @@ void fx_particles_frame() {
         particle_vertex_buffer->Unlock();
     }
     const bool mixed = gfx_vertex_processing == D3DCREATE_MIXED_VERTEXPROCESSING;
-    if (mixed) gfx_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
+    if (mixed) gfx_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
     gfx_device->SetTexture(0, particle_texture);
     gfx_apply_render_states(particle_states, 14);
     gfx_device->SetVertexShader(kParticleFvf);
     gfx_device->SetStreamSource(0, particle_vertex_buffer, sizeof(ParticleVertex));
     gfx_device->DrawPrimitive(D3DPT_POINTLIST, 0, kParticleCount);
     gfx_apply_render_states(particle_sprite_off_states, 2);
-    if (mixed) gfx_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 0);
+    if (mixed) gfx_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, FALSE);
 }
 
 void fx_particles_cleanup() {

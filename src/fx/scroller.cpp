@@ -30,10 +30,11 @@ constexpr float kSpeed = 25.0f;
 constexpr int kMinimumLines = 64;
 constexpr D3DCOLOR kTint = 0xFFE880;
 
+// The glyphs cover what is behind them by their source alpha.
 constexpr RenderStatePair scroller_states[8] = {
-    {D3DRS_ZENABLE, 0},          {D3DRS_ZWRITEENABLE, 0},     {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_LIGHTING, 0},         {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_FOGENABLE, 0},
+    {D3DRS_ZENABLE, D3DZB_FALSE},           {D3DRS_ZWRITEENABLE, FALSE},     {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_LIGHTING, FALSE},                {D3DRS_ALPHABLENDENABLE, TRUE},  {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_FOGENABLE, FALSE},
 };
 
 IDirect3DTexture8* font_texture = nullptr;

@@ -65,10 +65,10 @@ enum D3DTRANSFORMSTATETYPE : DWORD {
 };
 
 enum D3DRENDERSTATETYPE : DWORD {
-    D3DRS_ZENABLE = 7,
+    D3DRS_ZENABLE = 7,  // depth test, a D3DZB_ value
     D3DRS_ZWRITEENABLE = 14,
-    D3DRS_SRCBLEND = 19,
-    D3DRS_DESTBLEND = 20,
+    D3DRS_SRCBLEND = 19,   // blend factor of the source (incoming) colour, a D3DBLEND_ value
+    D3DRS_DESTBLEND = 20,  // blend factor of the destination (drawn) colour, a D3DBLEND_ value
     D3DRS_CULLMODE = 22,
     D3DRS_ALPHABLENDENABLE = 27,
     D3DRS_FOGENABLE = 28,
@@ -79,10 +79,10 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_LIGHTING = 137,
     D3DRS_FOGVERTEXMODE = 140,
     D3DRS_SOFTWAREVERTEXPROCESSING = 153,
-    D3DRS_POINTSIZE = 154,
+    D3DRS_POINTSIZE = 154,  // float bits, as are the other point sizes and scales
     D3DRS_POINTSIZE_MIN = 155,
-    D3DRS_POINTSPRITEENABLE = 156,
-    D3DRS_POINTSCALEENABLE = 157,
+    D3DRS_POINTSPRITEENABLE = 156,  // point sprites: each point a square with the whole texture over it
+    D3DRS_POINTSCALEENABLE = 157,   // point size falls off with distance from the eye
     D3DRS_POINTSCALE_A = 158,
     D3DRS_POINTSCALE_B = 159,
     D3DRS_POINTSCALE_C = 160,
@@ -108,6 +108,8 @@ constexpr DWORD D3DTOP_DISABLE = 1;
 constexpr DWORD D3DTOP_SELECTARG1 = 2;
 constexpr DWORD D3DTOP_SELECTARG2 = 3;
 constexpr DWORD D3DTOP_MODULATE = 4;
+// Texture stage arguments: the bits under the mask say where a colour comes from.
+constexpr DWORD D3DTA_SELECTMASK = 0xF;
 constexpr DWORD D3DTA_DIFFUSE = 0;
 constexpr DWORD D3DTA_CURRENT = 1;
 constexpr DWORD D3DTA_TEXTURE = 2;
@@ -119,13 +121,25 @@ constexpr DWORD D3DTSS_TCI_CAMERASPACENORMAL = 0x10000;
 constexpr DWORD D3DTTFF_DISABLE = 0;
 constexpr DWORD D3DTTFF_COUNT2 = 2;
 
+constexpr DWORD D3DZB_FALSE = 0;
+constexpr DWORD D3DZB_TRUE = 1;
 constexpr DWORD D3DCULL_NONE = 1;
 constexpr DWORD D3DCULL_CW = 2;
 constexpr DWORD D3DCULL_CCW = 3;
-constexpr DWORD D3DBLEND_ZERO = 1;
-constexpr DWORD D3DBLEND_ONE = 2;
-constexpr DWORD D3DBLEND_SRCALPHA = 5;
-constexpr DWORD D3DBLEND_INVSRCALPHA = 6;
+
+// Blend factors: what the source colour (D3DRS_SRCBLEND) or the destination
+// colour (D3DRS_DESTBLEND) is multiplied by before the two are added.
+constexpr DWORD D3DBLEND_ZERO = 1;           // zero
+constexpr DWORD D3DBLEND_ONE = 2;            // one: ONE and ONE add the colours
+constexpr DWORD D3DBLEND_SRCCOLOR = 3;       // source colour
+constexpr DWORD D3DBLEND_INVSRCCOLOR = 4;    // one minus source colour
+constexpr DWORD D3DBLEND_SRCALPHA = 5;       // source alpha
+constexpr DWORD D3DBLEND_INVSRCALPHA = 6;    // one minus source alpha
+constexpr DWORD D3DBLEND_DESTALPHA = 7;      // destination alpha
+constexpr DWORD D3DBLEND_INVDESTALPHA = 8;   // one minus destination alpha
+constexpr DWORD D3DBLEND_DESTCOLOR = 9;      // destination colour
+constexpr DWORD D3DBLEND_INVDESTCOLOR = 10;  // one minus destination colour
+
 constexpr DWORD D3DFOG_NONE = 0;
 constexpr DWORD D3DFOG_LINEAR = 3;
 
@@ -133,11 +147,15 @@ constexpr DWORD D3DCLEAR_TARGET = 1;
 constexpr DWORD D3DCLEAR_ZBUFFER = 2;
 constexpr DWORD D3DCLEAR_STENCIL = 4;
 
-constexpr DWORD D3DFVF_XYZ = 0x002;
-constexpr DWORD D3DFVF_XYZRHW = 0x004;
-constexpr DWORD D3DFVF_NORMAL = 0x010;
-constexpr DWORD D3DFVF_DIFFUSE = 0x040;
-constexpr DWORD D3DFVF_TEX1 = 0x100;
+// Flexible vertex format: the fields a vertex holds, which follow each other
+// in this order.
+constexpr DWORD D3DFVF_XYZ = 0x002;            // position to transform, 3 floats
+constexpr DWORD D3DFVF_XYZRHW = 0x004;         // screen position and 1/w, 4 floats, not transformed
+constexpr DWORD D3DFVF_NORMAL = 0x010;         // normal, 3 floats
+constexpr DWORD D3DFVF_DIFFUSE = 0x040;        // diffuse colour, a D3DCOLOR
+constexpr DWORD D3DFVF_SPECULAR = 0x080;       // specular colour, a D3DCOLOR
+constexpr DWORD D3DFVF_TEXCOUNT_MASK = 0xF00;  // how many sets of texture coordinates
+constexpr DWORD D3DFVF_TEX1 = 0x100;           // one set of texture coordinates, 2 floats
 
 constexpr DWORD D3DUSAGE_WRITEONLY = 0x8;
 constexpr DWORD D3DUSAGE_POINTS = 0x40;

@@ -7,6 +7,7 @@
 #include "platform/gl/gl_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -35,20 +36,20 @@ GLenum blend_factor(DWORD blend) {
     switch (blend) {
         case D3DBLEND_ZERO: return GL_ZERO;
         case D3DBLEND_ONE: return GL_ONE;
-        case 3: return GL_SRC_COLOR;
-        case 4: return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
         case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
         case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
         default: return GL_ONE;
     }
 }
 
 GLenum stage_source(DWORD argument) {
-    switch (argument & 0xF) {
+    switch (argument & D3DTA_SELECTMASK) {
         case D3DTA_DIFFUSE: return GL_PRIMARY_COLOR;
         case D3DTA_TEXTURE: return GL_TEXTURE;
         default: return GL_PREVIOUS;
@@ -106,6 +107,10 @@ GLenum gl_mode(D3DPRIMITIVETYPE type) {
     }
 }
 
+// D3DTSS_TEXCOORDINDEX holds a coordinate set in its low word and a
+// D3DTSS_TCI_ generation mode above it.
+constexpr DWORD kTexCoordGenerationBits = 0xFFFF0000u;
+
 struct FvfLayout {
     bool pretransformed;
     UINT position_size;  // floats
@@ -125,8 +130,8 @@ FvfLayout fvf_layout(DWORD fvf) {
         layout.diffuse = offset;
         offset += 4;
     }
-    if (fvf & 0x80) offset += 4;  // specular colour, unused
-    if ((fvf >> 8) & 0xF) layout.texcoord = offset;
+    if (fvf & D3DFVF_SPECULAR) offset += 4;  // unused
+    if (fvf & D3DFVF_TEXCOUNT_MASK) layout.texcoord = offset;
     return layout;
 }
 
@@ -171,15 +176,15 @@ GlDevice::GlDevice(UINT width, UINT height, bool has_s3tc, int target_width, int
     picture_width_ = static_cast<int>(static_cast<float>(width) * picture_scale_);
     picture_height_ = static_cast<int>(static_cast<float>(height) * picture_scale_);
     // Direct3D's defaults where they differ from zero.
-    render_state_[D3DRS_ZENABLE] = 1;
-    render_state_[D3DRS_ZWRITEENABLE] = 1;
+    render_state_[D3DRS_ZENABLE] = D3DZB_TRUE;
+    render_state_[D3DRS_ZWRITEENABLE] = TRUE;
     render_state_[D3DRS_CULLMODE] = D3DCULL_CCW;
     render_state_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
     render_state_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    render_state_[D3DRS_LIGHTING] = 1;
-    render_state_[D3DRS_FOGEND] = 0x3F800000;  // 1.0
-    render_state_[D3DRS_POINTSIZE] = 0x3F800000;
-    render_state_[D3DRS_POINTSCALE_A] = 0x3F800000;
+    render_state_[D3DRS_LIGHTING] = TRUE;
+    render_state_[D3DRS_FOGEND] = std::bit_cast<DWORD>(1.0f);
+    render_state_[D3DRS_POINTSIZE] = std::bit_cast<DWORD>(1.0f);
+    render_state_[D3DRS_POINTSCALE_A] = std::bit_cast<DWORD>(1.0f);
     for (int stage = 0; stage < kStages; ++stage) {
         DWORD* s = stage_state_[stage];
         s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
@@ -498,7 +503,7 @@ void GlDevice::bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT c
     for (int stage = 0; stage < kStages; ++stage) {
         glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
         const DWORD index = stage_state_[stage][D3DTSS_TEXCOORDINDEX];
-        if (layout.texcoord >= 0 && (index & 0xFFFF0000u) == 0) {
+        if (layout.texcoord >= 0 && (index & kTexCoordGenerationBits) == D3DTSS_TCI_PASSTHRU) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(2, GL_FLOAT, gl_stride, vertices + layout.texcoord);
         } else {
@@ -650,7 +655,8 @@ void GlDevice::apply_stage(int stage, bool transformed) {
             s[D3DTSS_ALPHAARG2]);
     glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, render_state_[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
 
-    const bool camera_normal = (s[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u) == D3DTSS_TCI_CAMERASPACENORMAL && transformed;
+    const DWORD generation = s[D3DTSS_TEXCOORDINDEX] & kTexCoordGenerationBits;
+    const bool camera_normal = generation == D3DTSS_TCI_CAMERASPACENORMAL && transformed;
     for (GLenum coord : {GL_S, GL_T, GL_R}) {
         glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
     }
