@@ -4,6 +4,7 @@
 
 #include "fx/effects.h"
 #include "gfx/texture.h"
+#include "support/logged_call.h"
 #include "support/recording_device.h"
 
 extern const uint8_t background_image[];
@@ -69,10 +70,15 @@ TEST_F(Background, FrameSetsItsStatesAndDrawsTheQuad) {
     ASSERT_EQ(fx_background_init(), 0);
     const size_t mark = recording_log().size();
     fx_background_frame();
-    EXPECT_EQ(calls_since(mark), (Log{"SetTexture(0, tex1)", "SetRenderState(7, 0)", "SetRenderState(14, 0)",
-                                      "SetRenderState(22, 1)", "SetRenderState(137, 0)", "SetRenderState(27, 0)",
-                                      "SetRenderState(28, 0)", "SetVertexShader(260)",
-                                      "DrawPrimitiveUP(5, 2, data, 24)"}));
+    EXPECT_EQ(calls_since(mark), (Log{"SetTexture(0, tex1)",
+                                      call("SetRenderState", D3DRS_ZENABLE, D3DZB_FALSE),
+                                      call("SetRenderState", D3DRS_ZWRITEENABLE, FALSE),
+                                      call("SetRenderState", D3DRS_CULLMODE, D3DCULL_NONE),
+                                      call("SetRenderState", D3DRS_LIGHTING, FALSE),
+                                      call("SetRenderState", D3DRS_ALPHABLENDENABLE, FALSE),
+                                      call("SetRenderState", D3DRS_FOGENABLE, FALSE),
+                                      call("SetVertexShader", D3DFVF_XYZRHW | D3DFVF_TEX1),
+                                      call("DrawPrimitiveUP", D3DPT_TRIANGLESTRIP, 2, "data", 24)}));
     fx_background_cleanup();
     EXPECT_EQ(recording_calls({"tex1.Release"}).size(), 1u);
 }

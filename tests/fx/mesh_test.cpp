@@ -6,6 +6,7 @@
 #include "fx/effects.h"
 #include "fx/mesh.h"
 #include "services/clock.h"
+#include "support/logged_call.h"
 #include "support/recording_device.h"
 
 extern const uint8_t mesh_data[];
@@ -42,7 +43,7 @@ TEST_F(Mesh, BuffersHoldTheDecodedMesh) {
     EXPECT_EQ(vb->bytes.size(), vertex_count * 32u);
     EXPECT_EQ(vb->pool, D3DPOOL_DEFAULT);
     EXPECT_EQ(vb->usage, D3DUSAGE_WRITEONLY);
-    EXPECT_EQ(vb->fvf_or_format, 274u);
+    EXPECT_EQ(vb->fvf_or_format, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
     EXPECT_EQ(ib->bytes.size(), index_count * 2u);
     EXPECT_EQ(ib->pool, D3DPOOL_MANAGED);
     EXPECT_EQ(0, std::memcmp(ib->bytes.data(), mesh_data + 8, index_count * 2));
@@ -101,18 +102,34 @@ TEST_F(Mesh, FrameCallsAndStatesInOrder) {
             calls.push_back(call);
         }
     }
-    const std::string triangles = std::to_string(index_count / 3);
-    EXPECT_EQ(calls, (Log{"SetTransform(3)", "SetTransform(2)", "SetTransform(256)", "SetTexture(0, tex1)",
-                          "SetTexture(1, tex2)", "SetTransform(17)", "SetTextureStageState(1, 24, 2)",
-                          "SetTextureStageState(1, 11, 65536)", "SetTextureStageState(1, 1, 4)", "SetRenderState(7, 1)",
-                          "SetRenderState(14, 1)", "SetRenderState(22, 2)", "SetRenderState(137, 0)",
-                          "SetRenderState(27, 0)", "SetRenderState(28, 1)", "SetRenderState(35, 3)",
-                          "SetRenderState(140, 0)", "SetRenderState(34, 0)", "SetRenderState(36, 1149239296)",
-                          "SetRenderState(37, 1157627904)", "SetVertexShader(274)", "SetStreamSource(0, vb1, 32)",
+    EXPECT_EQ(calls, (Log{call("SetTransform", D3DTS_PROJECTION),
+                          call("SetTransform", D3DTS_VIEW),
+                          call("SetTransform", D3DTS_WORLD),
+                          "SetTexture(0, tex1)",
+                          "SetTexture(1, tex2)",
+                          call("SetTransform", D3DTS_TEXTURE1),
+                          call("SetTextureStageState", 1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2),
+                          call("SetTextureStageState", 1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL),
+                          call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_MODULATE),
+                          call("SetRenderState", D3DRS_ZENABLE, D3DZB_TRUE),
+                          call("SetRenderState", D3DRS_ZWRITEENABLE, TRUE),
+                          call("SetRenderState", D3DRS_CULLMODE, D3DCULL_CW),
+                          call("SetRenderState", D3DRS_LIGHTING, FALSE),
+                          call("SetRenderState", D3DRS_ALPHABLENDENABLE, FALSE),
+                          call("SetRenderState", D3DRS_FOGENABLE, TRUE),
+                          call("SetRenderState", D3DRS_FOGTABLEMODE, D3DFOG_LINEAR),
+                          call("SetRenderState", D3DRS_FOGVERTEXMODE, D3DFOG_NONE),
+                          call("SetRenderState", D3DRS_FOGCOLOR, 0x000000),
+                          call("SetRenderState", D3DRS_FOGSTART, gfx_float_bits(1024.0f)),
+                          call("SetRenderState", D3DRS_FOGEND, gfx_float_bits(2048.0f)),
+                          call("SetVertexShader", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1),
+                          "SetStreamSource(0, vb1, 32)",
                           "SetIndices(ib1, 0)",
-                          "DrawIndexedPrimitive(4, 0, " + std::to_string(vertex_count) + ", 0, " + triangles + ")",
-                          "SetTextureStageState(1, 24, 0)", "SetTextureStageState(1, 11, 0)", "SetTexture(1, null)",
-                          "SetTextureStageState(1, 1, 1)"}));
+                          call("DrawIndexedPrimitive", D3DPT_TRIANGLELIST, 0, vertex_count, 0, index_count / 3),
+                          call("SetTextureStageState", 1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE),
+                          call("SetTextureStageState", 1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_PASSTHRU),
+                          "SetTexture(1, null)",
+                          call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_DISABLE)}));
 }
 
 TEST_F(Mesh, CleanupReleasesBuffersThenTextures) {

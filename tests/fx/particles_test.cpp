@@ -8,6 +8,7 @@
 #include "fx/particles.h"
 #include "services/clock.h"
 #include "services/random.h"
+#include "support/logged_call.h"
 #include "support/recording_device.h"
 
 namespace {
@@ -90,10 +91,12 @@ TEST_F(Particles, SoftwareProcessingOnlyInMixedMode) {
     const size_t mark = recording_log().size();
     fx_particles_frame();
     const auto calls = calls_since(mark);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetRenderState(153, 1)"), 0);
+    const std::string software_on = call("SetRenderState", D3DRS_SOFTWAREVERTEXPROCESSING, TRUE);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), software_on), 0);
     EXPECT_EQ(calls.front(), "vb1.Lock(0, 0, 0x2000)");
-    EXPECT_EQ(calls.back(), "SetRenderState(157, 0)");
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "DrawPrimitive(1, 0, 1024)"), calls.end());
+    EXPECT_EQ(calls.back(), call("SetRenderState", D3DRS_POINTSCALEENABLE, FALSE));
+    const std::string draw = call("DrawPrimitive", D3DPT_POINTLIST, 0, kParticleCount);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), draw), calls.end());
 
     fx_particles_cleanup();
     RecordingConfig config;
@@ -103,8 +106,8 @@ TEST_F(Particles, SoftwareProcessingOnlyInMixedMode) {
     const size_t mixed_mark = recording_log().size();
     fx_particles_frame();
     const auto mixed = calls_since(mixed_mark);
-    EXPECT_EQ(mixed[2], "SetRenderState(153, 1)");
-    EXPECT_EQ(mixed.back(), "SetRenderState(153, 0)");
+    EXPECT_EQ(mixed[2], software_on);
+    EXPECT_EQ(mixed.back(), call("SetRenderState", D3DRS_SOFTWAREVERTEXPROCESSING, FALSE));
     EXPECT_EQ(mixed.size(), calls.size() + 2);
 }
 }  // namespace

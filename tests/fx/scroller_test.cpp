@@ -8,6 +8,7 @@
 #include "fx/scroller.h"
 #include "fx/scroller_data.h"
 #include "services/clock.h"
+#include "support/logged_call.h"
 #include "support/recording_device.h"
 
 namespace {
@@ -186,14 +187,22 @@ TEST_F(Scroller, FrameMovesLinesAndDrawsTheRing) {
     EXPECT_EQ(vertex(0, 0).y, 469.0f);
     EXPECT_EQ(vertex(0, 2).y, 487.0f);
     const Log calls = calls_since(mark);
-    const std::string draw = "DrawIndexedPrimitive(4, 0, " + std::to_string(4 * quads) + ", 0, " +
-                             std::to_string(2 * quads) + ")";
     const Log tail(calls.end() - 15, calls.end());
-    EXPECT_EQ(tail, (Log{"SetTexture(0, tex1)", "SetTextureStageState(0, 4, 4)", "SetRenderState(7, 0)",
-                         "SetRenderState(14, 0)", "SetRenderState(22, 1)", "SetRenderState(137, 0)",
-                         "SetRenderState(27, 1)", "SetRenderState(19, 5)", "SetRenderState(20, 6)",
-                         "SetRenderState(28, 0)", "SetVertexShader(324)", "SetStreamSource(0, vb1, 28)",
-                         "SetIndices(ib1, 0)", draw, "SetTextureStageState(0, 4, 2)"}));
+    EXPECT_EQ(tail, (Log{"SetTexture(0, tex1)",
+                         call("SetTextureStageState", 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+                         call("SetRenderState", D3DRS_ZENABLE, D3DZB_FALSE),
+                         call("SetRenderState", D3DRS_ZWRITEENABLE, FALSE),
+                         call("SetRenderState", D3DRS_CULLMODE, D3DCULL_NONE),
+                         call("SetRenderState", D3DRS_LIGHTING, FALSE),
+                         call("SetRenderState", D3DRS_ALPHABLENDENABLE, TRUE),
+                         call("SetRenderState", D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+                         call("SetRenderState", D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+                         call("SetRenderState", D3DRS_FOGENABLE, FALSE),
+                         call("SetVertexShader", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1),
+                         "SetStreamSource(0, vb1, 28)",
+                         "SetIndices(ib1, 0)",
+                         call("DrawIndexedPrimitive", D3DPT_TRIANGLELIST, 0, 4 * quads, 0, 2 * quads),
+                         call("SetTextureStageState", 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1)}));
 }
 
 TEST_F(Scroller, WrappedRingLocksAndDrawsTwice) {
@@ -215,8 +224,9 @@ TEST_F(Scroller, WrappedRingLocksAndDrawsTwice) {
         return out;
     }();
     EXPECT_EQ(locks_and_draws, (Log{"vb1.Lock(458528, 224, 0x0)", "vb1.Unlock()", "vb1.Lock(0, 336, 0x0)",
-                                    "vb1.Unlock()", "DrawIndexedPrimitive(4, 16376, 8, 24564, 4)",
-                                    "DrawIndexedPrimitive(4, 0, 12, 0, 6)"}));
+                                    "vb1.Unlock()",
+                                    call("DrawIndexedPrimitive", D3DPT_TRIANGLELIST, 16376, 8, 24564, 4),
+                                    call("DrawIndexedPrimitive", D3DPT_TRIANGLELIST, 0, 12, 0, 6)}));
 }
 
 TEST_F(Scroller, HeadMovesPastDeadLines) {

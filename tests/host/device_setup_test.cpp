@@ -2,6 +2,7 @@
 
 #include "gfx/device.h"
 #include "platform/fake/recording.h"
+#include "support/logged_call.h"
 
 namespace {
 HWND fake_window() { return reinterpret_cast<HWND>(0x1000); }
@@ -86,10 +87,12 @@ TEST_P(VertexProcessingMode, ChosenFromCaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, VertexProcessingMode,
-                         ::testing::Values(ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 1.0f, 128},
-                                           ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 1.5f, 64},
-                                           ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0.5f, 128},
-                                           ModeCase{0, 64.0f, 32}, ModeCase{0, 1.0f, 32}));
+                         ::testing::Values(
+                             ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 1.0f, D3DCREATE_MIXED_VERTEXPROCESSING},
+                             ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 1.5f, D3DCREATE_HARDWARE_VERTEXPROCESSING},
+                             ModeCase{D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0.5f, D3DCREATE_MIXED_VERTEXPROCESSING},
+                             ModeCase{0, 64.0f, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+                             ModeCase{0, 1.0f, D3DCREATE_SOFTWARE_VERTEXPROCESSING}));
 
 TEST_F(DeviceSetup, DefaultStatesInOrder) {
     recording_reset();
@@ -98,19 +101,25 @@ TEST_F(DeviceSetup, DefaultStatesInOrder) {
     gfx_set_default_states();
     const std::vector<std::string> calls(recording_log().begin() + static_cast<long>(before), recording_log().end());
     EXPECT_EQ(calls, (std::vector<std::string>{
-                         "SetTextureStageState(0, 16, 2)", "SetTextureStageState(0, 17, 2)",
-                         "SetTextureStageState(0, 18, 2)", "SetTextureStageState(1, 16, 2)",
-                         "SetTextureStageState(1, 17, 2)", "SetTextureStageState(1, 18, 2)",
-                         "SetRenderState(137, 0)", "SetRenderState(28, 0)"}));
+                         call("SetTextureStageState", 0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+                         call("SetTextureStageState", 0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+                         call("SetTextureStageState", 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
+                         call("SetTextureStageState", 1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+                         call("SetTextureStageState", 1, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+                         call("SetTextureStageState", 1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
+                         call("SetRenderState", D3DRS_LIGHTING, FALSE),
+                         call("SetRenderState", D3DRS_FOGENABLE, FALSE)}));
 }
 
 TEST_F(DeviceSetup, RenderStateListAppliedInOrderAndReleaseOrder) {
     recording_reset();
     ASSERT_EQ(gfx_init_device(fake_window()), 0);
-    const RenderStatePair pairs[] = {{7, 1}, {36, gfx_float_bits(1024.0f)}, {22, 2}};
+    const RenderStatePair pairs[] = {
+        {D3DRS_ZENABLE, D3DZB_TRUE}, {D3DRS_FOGSTART, gfx_float_bits(1024.0f)}, {D3DRS_CULLMODE, D3DCULL_CW}};
     gfx_apply_render_states(pairs, 3);
     gfx_apply_render_states(pairs, 0);
     gfx_release();
+    // Direct3D's own numbers, written out: the names must stand for them.
     EXPECT_EQ(recording_calls({"SetRenderState", "Device.", "Direct3D."}),
               (std::vector<std::string>{"SetRenderState(7, 1)", "SetRenderState(36, 1149239296)",
                                         "SetRenderState(22, 2)", "Device.Release()", "Direct3D.Release()"}));

@@ -6,6 +6,7 @@
 #include "platform/fake/recording.h"
 #include "platform/stepped_counter.h"
 #include "services/clock.h"
+#include "support/logged_call.h"
 
 namespace {
 using Log = std::vector<std::string>;
@@ -17,14 +18,14 @@ const Log kStartUp = {
     "GetAdapterCount()",
     "GetDeviceCaps(0, 1)",
     "CreateDevice(0, 1, window, 64, 22/71)",
-    "SetTextureStageState(0, 16, 2)",
-    "SetTextureStageState(0, 17, 2)",
-    "SetTextureStageState(0, 18, 2)",
-    "SetTextureStageState(1, 16, 2)",
-    "SetTextureStageState(1, 17, 2)",
-    "SetTextureStageState(1, 18, 2)",
-    "SetRenderState(137, 0)",
-    "SetRenderState(28, 0)",
+    call("SetTextureStageState", 0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+    call("SetTextureStageState", 0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+    call("SetTextureStageState", 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
+    call("SetTextureStageState", 1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+    call("SetTextureStageState", 1, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
+    call("SetTextureStageState", 1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
+    call("SetRenderState", D3DRS_LIGHTING, FALSE),
+    call("SetRenderState", D3DRS_FOGENABLE, FALSE),
     "fx_mesh_init()",
     "fx_particles_init()",
     "fx_background_init()",
