@@ -22,12 +22,13 @@ CopyMode copy_mode(D3DFORMAT format, UINT width, UINT* row_bytes) {
     }
 }
 
-// Copies one level; false when the lock or unlock fails. Rows and sizes
-// come from level 0 by shifting, not from the level's own descriptor.
+// Copies one level; false when its surface cannot be had, locked or
+// unlocked. Rows and sizes come from level 0 by shifting, not from the
+// level's own descriptor.
 bool copy_level(IDirect3DTexture8* texture, UINT level, CopyMode mode, UINT rows, UINT row_bytes, UINT level_bytes,
                 const uint8_t** cursor) {
     IDirect3DSurface8* surface = nullptr;
-    texture->GetSurfaceLevel(level, &surface);
+    if (texture->GetSurfaceLevel(level, &surface) != D3D_OK) return false;
     D3DLOCKED_RECT locked{};
     if (surface->LockRect(&locked, nullptr, 0) != D3D_OK) {
         surface->Release();

@@ -76,8 +76,10 @@ TEST_F(TextureUpload, RefusedFormatsFailThoughTheDeviceCreatesThem) {
 }
 
 TEST_F(TextureUpload, EveryFailingStepGivesMinusOneAndHoldsNoSurface) {
-    const std::pair<const char*, int> failures[] = {{"CreateTexture", 1}, {"GetSurfaceLevel", 1}, {"LockRect", 1},
-                                                    {"LockRect", 3},      {"UnlockRect", 1},      {"UnlockRect", 3}};
+    // GetSurfaceLevel's first call takes level 0 for its descriptor, the third level 1 for its copy.
+    const std::pair<const char*, int> failures[] = {
+        {"CreateTexture", 1}, {"GetSurfaceLevel", 1}, {"GetSurfaceLevel", 3}, {"LockRect", 1},
+        {"LockRect", 3},      {"UnlockRect", 1},      {"UnlockRect", 3}};
     for (auto [step, nth] : failures) {
         RecordingConfig config;
         config.failures.insert({step, nth});
