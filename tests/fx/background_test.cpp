@@ -79,6 +79,13 @@ TEST_F(Background, FrameSetsItsStatesAndDrawsTheQuad) {
                                       call("SetRenderState", D3DRS_FOGENABLE, FALSE),
                                       call("SetVertexShader", D3DFVF_XYZRHW | D3DFVF_TEX1),
                                       call("DrawPrimitiveUP", D3DPT_TRIANGLESTRIP, 2, "data", 24)}));
+    // Texel for pixel, 48 rows above the screen: texture rows 48 to 255 show.
+    float quad[4][6];
+    ASSERT_EQ(recording_up_vertices().size(), sizeof quad);
+    std::memcpy(quad, recording_up_vertices().data(), sizeof quad);
+    const float corners[4][6] = {{0, -48, 0.5f, 1, 0, 0}, {1024, -48, 0.5f, 1, 1, 0}, {0, 208, 0.5f, 1, 0, 1},
+                                 {1024, 208, 0.5f, 1, 1, 1}};
+    EXPECT_EQ(0, std::memcmp(quad, corners, sizeof quad));
     fx_background_cleanup();
     EXPECT_EQ(recording_calls({"tex1.Release"}).size(), 1u);
 }

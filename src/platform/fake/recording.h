@@ -51,6 +51,8 @@ const std::vector<RecBufferData*>& recording_buffers();
 RecTexture* recording_texture(const void* texture);
 RecBufferData* recording_buffer(const void* buffer);
 int recording_live_objects();
+// The vertices the last DrawPrimitiveUP read, byte for byte.
+const std::vector<BYTE>& recording_up_vertices();
 int recording_pending_messages();
 
 

@@ -5,6 +5,7 @@
 
 #include "platform/fake/recording.h"
 #include "platform/fake/recording_state.h"
+#include "platform/primitive_vertices.h"
 
 namespace {
 std::string hex(DWORD value) {
@@ -140,7 +141,8 @@ public:
                  num(stride) + ")");
         if (vertices) {
             const auto* bytes = static_cast<const BYTE*>(vertices);
-            rec::last_up_vertices.assign(bytes, bytes + static_cast<size_t>(stride) * (count + 2));
+            const size_t read = static_cast<size_t>(stride) * primitive_vertex_count(type, count);
+            rec::last_up_vertices.assign(bytes, bytes + read);
         }
         return D3D_OK;
     }
@@ -213,7 +215,6 @@ public:
         if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), pair) == accepted.end()) {
             return D3DERR_NOTAVAILABLE;
         }
-        rec::last_present_params = *params;
         ++rec::live_objects;
         *device = new RecDevice;
         return D3D_OK;

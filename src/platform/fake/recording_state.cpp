@@ -9,7 +9,6 @@ std::vector<RecTexture*> textures;
 std::vector<RecBufferData*> buffers;
 std::map<DWORD, D3DMATRIX> transforms;
 std::vector<BYTE> last_up_vertices;
-D3DPRESENT_PARAMETERS last_present_params{};
 int live_objects = 0;
 std::map<const void*, std::string> names;
 int texture_serial = 0, vertex_serial = 0, index_serial = 0;
@@ -54,6 +53,7 @@ std::vector<std::string> recording_calls(std::initializer_list<const char*> pref
 
 const std::vector<RecTexture*>& recording_textures() { return rec::textures; }
 const std::vector<RecBufferData*>& recording_buffers() { return rec::buffers; }
+const std::vector<BYTE>& recording_up_vertices() { return rec::last_up_vertices; }
 int recording_live_objects() { return rec::live_objects; }
 
 RecTexture* recording_texture(const void* texture) {

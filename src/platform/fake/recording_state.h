@@ -11,7 +11,6 @@ extern std::vector<RecTexture*> textures;
 extern std::vector<RecBufferData*> buffers;
 extern std::map<DWORD, D3DMATRIX> transforms;
 extern std::vector<BYTE> last_up_vertices;
-extern D3DPRESENT_PARAMETERS last_present_params;
 extern int live_objects;
 extern std::map<const void*, std::string> names;
 extern int texture_serial, vertex_serial, index_serial;

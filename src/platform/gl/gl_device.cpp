@@ -5,6 +5,7 @@
 #include "platform/gl/gl_device.h"
 
 #include "platform/gl/gl_context.h"
+#include "platform/primitive_vertices.h"
 
 #include <algorithm>
 #include <bit>
@@ -84,16 +85,6 @@ GLint min_filter(DWORD min, DWORD mip) {
     if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
     if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-}
-
-UINT vertices_for(D3DPRIMITIVETYPE type, UINT primitives) {
-    switch (type) {
-        case D3DPT_POINTLIST: return primitives;
-        case D3DPT_LINELIST: return primitives * 2;
-        case D3DPT_LINESTRIP: return primitives + 1;
-        case D3DPT_TRIANGLELIST: return primitives * 3;
-        default: return primitives + 2;
-    }
 }
 
 GLenum gl_mode(D3DPRIMITIVETYPE type) {
@@ -395,7 +386,7 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT base_vertex) {
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
     auto* buffer = static_cast<GlVertexBuffer*>(stream_);
     if (!buffer || stream_stride_ == 0) return D3DERR_INVALIDCALL;
-    const UINT count = vertices_for(type, primitive_count);
+    const UINT count = primitive_vertex_count(type, primitive_count);
     if ((static_cast<size_t>(start_vertex) + count) * stream_stride_ > buffer->length()) return D3DERR_INVALIDCALL;
     draw_arrays(type, buffer->bytes(), stream_stride_, start_vertex, count, nullptr, 0);
     return D3D_OK;
@@ -406,7 +397,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, UI
     auto* buffer = static_cast<GlVertexBuffer*>(stream_);
     auto* index_buffer = static_cast<GlIndexBuffer*>(indices_);
     if (!buffer || !index_buffer || stream_stride_ == 0) return D3DERR_INVALIDCALL;
-    const UINT index_count = vertices_for(type, primitive_count);
+    const UINT index_count = primitive_vertex_count(type, primitive_count);
     if ((static_cast<size_t>(start_index) + index_count) * 2 > index_buffer->length()) return D3DERR_INVALIDCALL;
     const size_t base = static_cast<size_t>(base_vertex_) * stream_stride_;
     if ((static_cast<size_t>(base_vertex_) + min_index + vertex_count) * stream_stride_ > buffer->length()) {
@@ -421,7 +412,8 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, c
     if (!vertices || stride == 0) return D3DERR_INVALIDCALL;
     // Direct3D unbinds stream 0 after a draw from user memory.
     hold<IDirect3DVertexBuffer8>(stream_, nullptr);
-    draw_arrays(type, static_cast<const BYTE*>(vertices), stride, 0, vertices_for(type, primitive_count), nullptr, 0);
+    const UINT count = primitive_vertex_count(type, primitive_count);
+    draw_arrays(type, static_cast<const BYTE*>(vertices), stride, 0, count, nullptr, 0);
     return D3D_OK;
 }
 
