@@ -1,18 +1,14 @@
-// The presentation's frame: the four effects at 640x480, for some hundreds
-// of frames. Against the recording device it measures our own code alone
-// (the effects, the toolkit, the calls); on the offscreen OpenGL device it
-// measures the whole frame as llvmpipe draws it.
+// The presentation's whole frame, the four effects at 640x480, on the
+// offscreen OpenGL device as llvmpipe draws it, for 300 frames.
+// frame_own_code_bench times the same frame without the drawing.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include "gfx/device.h"
 #include "host/fx_lists.h"
 #include "host/host.h"
-#include "platform/gl/gl_device.h"
 #include "platform/stepped_counter.h"
 #include "services/clock.h"
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 namespace {
 void BM_FrameOnOpenGL(benchmark::State& state) {

@@ -25,9 +25,8 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     if (priority < THREAD_PRIORITY_TIME_CRITICAL) return TRUE;
     sched_param param{};
     param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    if (pthread_setschedparam(thread->thread.native_handle(), SCHED_FIFO, &param) == 0) return TRUE;
-    // Without real-time rights, the best we can do is the top of the normal class.
-    return FALSE;
+    // Without real-time rights the thread keeps the priority it has, and the caller hears FALSE.
+    return pthread_setschedparam(thread->thread.native_handle(), SCHED_FIFO, &param) == 0 ? TRUE : FALSE;
 }
 
 void CloseThread(HANDLE thread) {

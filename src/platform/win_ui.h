@@ -1,6 +1,7 @@
 // Window, keyboard and message-box stand-ins with the shape of the Win32
-// calls the host makes. Backends: SDL2 (the program) and a scripted fake
-// (tests).
+// calls the host makes. Backends: sdl (the program), headless (captures: a
+// window never shown, boxes on stderr) and fake (tests: scripted and
+// logged); on Windows the calls are Win32's own.
 #pragma once
 #if defined(_WIN32)
 #include "platform/win_types.h"
