@@ -1,3 +1,6 @@
+// The one Direct3D device everything is drawn on: its creation with the
+// format fallbacks, the default states, the effects' render-state lists
+// and its release at the end.
 #pragma once
 #include "platform/d3d8.h"
 

@@ -1,3 +1,6 @@
+// The three effect lists, each walked in its fixed order: the inits, with
+// the default states and the random seed before them; the frames; the
+// cleanups.
 #pragma once
 
 using FxInit = int (*)();

@@ -1,3 +1,4 @@
+// The presentation's lifetime, from window to teardown, and its frame.
 #pragma once
 
 // Runs the presentation from window to teardown and returns the exit code.

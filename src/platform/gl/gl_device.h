@@ -1,3 +1,6 @@
+// The Direct3D 8 device on OpenGL's fixed-function pipeline, which the
+// presentation, the captures and the frame benchmark draw on; it can
+// hand its picture back as RGBA rows.
 #pragma once
 #include <vector>
 

@@ -1,3 +1,4 @@
+// What a window handle stands for on SDL2: the window and its GL context.
 #pragma once
 #include <SDL2/SDL.h>
 
