@@ -2,7 +2,7 @@
 
 #include "gfx/device.h"
 #include "platform/fake/recording.h"
-#include "support/logged_call.h"
+#include "support/default_state_calls.h"
 
 namespace {
 HWND fake_window() { return reinterpret_cast<HWND>(0x1000); }
@@ -100,15 +100,7 @@ TEST_F(DeviceSetup, DefaultStatesInOrder) {
     const size_t before = recording_log().size();
     gfx_set_default_states();
     const std::vector<std::string> calls(recording_log().begin() + static_cast<long>(before), recording_log().end());
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         call("SetTextureStageState", 0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-                         call("SetTextureStageState", 0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-                         call("SetTextureStageState", 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
-                         call("SetTextureStageState", 1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-                         call("SetTextureStageState", 1, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-                         call("SetTextureStageState", 1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
-                         call("SetRenderState", D3DRS_LIGHTING, FALSE),
-                         call("SetRenderState", D3DRS_FOGENABLE, FALSE)}));
+    EXPECT_EQ(calls, default_state_calls());
 }
 
 TEST_F(DeviceSetup, RenderStateListAppliedInOrderAndReleaseOrder) {

@@ -6,31 +6,34 @@
 #include "platform/fake/recording.h"
 #include "platform/stepped_counter.h"
 #include "services/clock.h"
-#include "support/logged_call.h"
+#include "support/default_state_calls.h"
 
 namespace {
 using Log = std::vector<std::string>;
 
-const Log kStartUp = {
-    "CreateWindowExA(0x8, STATIC, null, 0x90000000, 0, 0, 640, 480, null)",
-    "ShowCursor(FALSE)",
-    "Direct3DCreate8(220)",
-    "GetAdapterCount()",
-    "GetDeviceCaps(0, 1)",
-    "CreateDevice(0, 1, window, 64, 22/71)",
-    call("SetTextureStageState", 0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-    call("SetTextureStageState", 0, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-    call("SetTextureStageState", 0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
-    call("SetTextureStageState", 1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
-    call("SetTextureStageState", 1, D3DTSS_MINFILTER, D3DTEXF_LINEAR),
-    call("SetTextureStageState", 1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR),
-    call("SetRenderState", D3DRS_LIGHTING, FALSE),
-    call("SetRenderState", D3DRS_FOGENABLE, FALSE),
-    "fx_mesh_init()",
-    "fx_particles_init()",
-    "fx_background_init()",
-    "fx_scroller_init()",
-};
+Log concat(std::initializer_list<Log> parts) {
+    Log out;
+    for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+const Log kStartUp = concat({
+    {
+        "CreateWindowExA(0x8, STATIC, null, 0x90000000, 0, 0, 640, 480, null)",
+        "ShowCursor(FALSE)",
+        "Direct3DCreate8(220)",
+        "GetAdapterCount()",
+        "GetDeviceCaps(0, 1)",
+        "CreateDevice(0, 1, window, 64, 22/71)",
+    },
+    default_state_calls(),
+    {
+        "fx_mesh_init()",
+        "fx_particles_init()",
+        "fx_background_init()",
+        "fx_scroller_init()",
+    },
+});
 
 // The song starts between the effects and the frame loop: callbacks, output
 // at 44100 (closing any earlier one first), load, play with the whole ring.
@@ -59,12 +62,6 @@ const Log kShutDown = {
     "fx_mesh_cleanup()",     "fx_particles_cleanup()", "fx_background_cleanup()", "fx_scroller_cleanup()",
     "Device.Release()",      "Direct3D.Release()",     "DestroyWindow(window)",   "ShowCursor(TRUE)",
 };
-
-Log concat(std::initializer_list<Log> parts) {
-    Log out;
-    for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
 
 class HostSequence : public ::testing::Test {
 protected:
