@@ -6,16 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "music/block_info.h"
 #include "music/module.h"
-#include "music/play_state.h"
-
-// The song position recorded for one block of the ring. Written by the
-// mixing thread, read by the queries on the main thread.
-struct BlockInfo {
-    std::atomic<uint8_t> order;
-    std::atomic<uint8_t> row;
-    std::atomic<int32_t> time_ms;
-};
+#include "music/output_geometry.h"
 
 // One writer each: stop_request (main thread), fill_busy and thread_done
 // (mixing thread).
