@@ -10,7 +10,6 @@
 #include "bench_songs.h"
 #include "music/loader.h"
 #include "music/memory_file.h"
-#include "music/mix_span.h"
 #include "music/mixer.h"
 #include "music/block_fill.h"
 #include "music/offline_render.h"

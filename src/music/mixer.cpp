@@ -1,10 +1,7 @@
 #include "music/mixer.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "music/mix_span.h"
@@ -39,18 +36,6 @@ int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const
     }
     return static_cast<int64_t>((static_cast<uint64_t>(distance) + step - 1) / step);
 }
-
-// QUILLFEN_MIXER may ask for a path no better than the processor has, to
-// compare paths or to run as a machine without the wider sets would.
-MixerIsa initial_isa() {
-    const MixerIsa best = mixer_best_isa();
-    MixerIsa wanted = best;
-    const char* asked = std::getenv("QUILLFEN_MIXER");
-    if (!asked || !mixer_isa_from_name(asked, &wanted)) return best;
-    return static_cast<int>(wanted) <= static_cast<int>(best) ? wanted : best;
-}
-
-std::atomic<MixerIsa> active_isa{initial_isa()};
 
 int64_t mix_settled(const MixSpan& span, MixerIsa isa) {
     if (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)) return mix_span_settled_avx512(span);
@@ -287,41 +272,4 @@ bool ramp_sums_exact(double start, float delta, int32_t frames) {
     if (binary_exponent(delta) - 24 < start_exponent - 53) return false;
     const double end = start + frames * static_cast<double>(delta);
     return end == 0.0 || binary_exponent(end) <= start_exponent;
-}
-
-MixerIsa mixer_best_isa() {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
-        return MixerIsa::avx512;
-    }
-    // Every processor with AVX2 we know of has FMA too, but the AVX2 kernel
-    // needs both, so it asks for both.
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return MixerIsa::avx2;
-    return MixerIsa::portable;
-}
-
-const char* mixer_isa_name(MixerIsa isa) {
-    switch (isa) {
-        case MixerIsa::avx512: return "avx512";
-        case MixerIsa::avx2: return "avx2";
-        default: return "portable";
-    }
-}
-
-bool mixer_isa_from_name(const char* name, MixerIsa* isa) {
-    for (MixerIsa candidate : {MixerIsa::portable, MixerIsa::avx2, MixerIsa::avx512}) {
-        if (std::strcmp(name, mixer_isa_name(candidate)) == 0) {
-            *isa = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-MixerIsa mixer_active_isa() { return active_isa.load(std::memory_order_relaxed); }
-
-bool mixer_use_isa(MixerIsa isa) {
-    if (static_cast<int>(isa) > static_cast<int>(mixer_best_isa())) return false;
-    active_isa.store(isa, std::memory_order_relaxed);
-    return true;
 }

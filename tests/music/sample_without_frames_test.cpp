@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/offline_render.h"
 #include "support/replay_harness.h"
 #include "support/sample_invariant.h"

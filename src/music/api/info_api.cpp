@@ -1,6 +1,6 @@
 // What a player tells about its song and about the library.
 #include "music/api/player.h"
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/module_text.h"
 #include "quillfen/xm.h"
 
