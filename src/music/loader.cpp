@@ -415,16 +415,6 @@ Module* music_load_image(const uint8_t* data, int32_t size) {
     return load_from(stream_open_with(memory, &range), nullptr);
 }
 
-std::string module_text_field(const char* bytes, size_t size) {
-    std::string text;
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        text += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 bool music_release(Module* module) {
     if (!module) return false;
     delete module->play;
