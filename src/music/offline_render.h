@@ -10,6 +10,4 @@ bool music_render_start(Module* module, uint32_t rate);
 // Fills the next block and returns its block_frames stereo frames, or null
 // when the song is not rendering.
 const int16_t* music_render_block(Module* module);
-// The same block before rounding: interleaved floats on the 16-bit scale.
-const float* music_render_area(const Module* module);
 void music_render_stop(Module* module);
