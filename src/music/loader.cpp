@@ -1,11 +1,13 @@
-// The XM loader: reads an image through the installed file operations and
-// converts everything once into the form the replay and mixer use.
+// The XM loader: reads an image through a stream (the installed file
+// operations or the loader's own over bytes in memory) and converts
+// everything once into the form the replay and mixer use.
 #include "music/loader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "music/memory_file.h"
+#include "music/module_stream.h"
 #include "music/module_text.h"
 #include "music/play_state.h"
 #include "music/replay.h"
@@ -14,10 +16,7 @@
 Sample empty_sample{};
 
 namespace {
-// The installed operations are the presentation's; loads that bring their
-// own (music_load_image) never read them, so players on other threads load
-// without a race. The reason for a refusal belongs to the loading thread.
-FileCallbacks file_callbacks{};
+// The reason for a refusal belongs to the loading thread.
 thread_local const char* load_error = "";
 
 constexpr char kSignature[] = "Extended Module: ";
@@ -66,14 +65,14 @@ std::string read_text(ModuleStream* stream, int32_t size) {
 // 32-bit range, which the file operations cannot express.
 void seek_to(ModuleStream* stream, int64_t base, uint32_t offset) {
     const int64_t target = std::min<int64_t>(base + offset, INT32_MAX);
-    stream_seek(stream, static_cast<int32_t>(target), 0);
+    stream_seek(stream, static_cast<int32_t>(target), kSeekFromStart);
 }
 
 int32_t image_size(ModuleStream* stream) {
     const int32_t here = stream_tell(stream);
-    stream_seek(stream, 0, 2);
+    stream_seek(stream, 0, kSeekFromEnd);
     const int32_t size = stream_tell(stream);
-    stream_seek(stream, here, 0);
+    stream_seek(stream, here, kSeekFromStart);
     return size;
 }
 
@@ -217,7 +216,7 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
     if (m->on_sample_load) {
         m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);
-        stream_seek(stream, byte_count, 1);
+        stream_seek(stream, byte_count, kSeekFromCurrent);
     } else {
         stream_read(stream, buffer, byte_count);
     }
@@ -276,69 +275,19 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
     }
     return true;
 }
-}  // namespace
-
-void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell) {
-    if (open && close && read && seek && tell) {
-        file_callbacks = {open, close, read, seek, tell};
-    } else {
-        file_callbacks = {};
-    }
-}
-
-bool music_file_callbacks_installed() { return file_callbacks.open != nullptr; }
-
-const char* music_load_error() { return load_error; }
-
-ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name) {
-    if (!callbacks.open) return nullptr;
-    auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
-    stream->callbacks = callbacks;
-    stream->handle = callbacks.open(name);
-    if (!stream->handle) {
-        mem_free(stream);
-        return nullptr;
-    }
-    return stream;
-}
-
-ModuleStream* stream_open(void* name) { return stream_open_with(file_callbacks, name); }
-
-void stream_close(ModuleStream* stream) {
-    if (!stream) return;
-    stream->callbacks.close(stream->handle);
-    mem_free(stream);
-}
-
-void stream_read(ModuleStream* stream, void* destination, int32_t count) {
-    if (stream) stream->callbacks.read(destination, count, stream->handle);
-}
-
-void stream_seek(ModuleStream* stream, int32_t offset, uint8_t mode) {
-    if (stream) stream->callbacks.seek(stream->handle, offset, mode);
-}
-
-int32_t stream_tell(ModuleStream* stream) { return stream ? stream->callbacks.tell(stream->handle) : 0; }
-
-bool music_parse_xm(Module* m, ModuleStream* stream) {
-    char signature[kSignatureLength] = {};
-    stream_seek(stream, 0, 0);
-    stream_read(stream, signature, kSignatureLength);
-    if (std::memcmp(signature, kSignature, kSignatureLength) != 0) return fail("not an XM module (bad signature)");
-
-    m->on_tick = replay_tick;
-    m->initial_global_volume = 64;
-    const int32_t file_size = image_size(stream);
+// The song header: counts, flags, tempo and the order table, and the
+// number of patterns the file stores. False when the song is refused.
+bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns) {
     m->text->name = read_text(stream, 20);
-    stream_seek(stream, 38, 0);
+    stream_seek(stream, 38, kSeekFromStart);
     m->text->tracker = read_text(stream, 20);
 
-    stream_seek(stream, 60, 0);
+    stream_seek(stream, 60, kSeekFromStart);
     const uint32_t header_size = read_u32(stream);
     m->song_length = static_cast<int16_t>(read_u16(stream));
     m->restart_order = static_cast<int16_t>(read_u16(stream));
     m->channel_count = static_cast<int16_t>(read_u16(stream));
-    const uint16_t file_patterns = read_u16(stream);
+    *file_patterns = read_u16(stream);
     m->instrument_count = static_cast<int16_t>(read_u16(stream));
     m->flags = read_u16(stream);
     m->default_speed = static_cast<int16_t>(read_u16(stream));
@@ -347,10 +296,15 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     seek_to(stream, 60, header_size);
 
     if (m->channel_count < 1 || m->channel_count > kMaxChannels) return fail("the channel count is not 1 to 32");
-    if (file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
+    if (*file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
     // The order table has 256 entries; a longer song would play past it.
     if (m->song_length > 256) m->song_length = 256;
+    return true;
+}
 
+// The file's patterns, then empty 64-row ones for orders naming patterns
+// the file does not store.
+bool read_patterns(Module* m, ModuleStream* stream, int32_t file_patterns) {
     m->used_pattern_count = 0;
     for (int i = 0; i < m->song_length; ++i) m->used_pattern_count = std::max(m->used_pattern_count, m->orders[i] + 1);
     m->pattern_count = std::max<int32_t>(file_patterns, m->used_pattern_count);
@@ -364,7 +318,10 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
         m->patterns[p].cells =
             static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(64 * m->channel_count), sizeof(PatternCell)));
     }
+    return true;
+}
 
+bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
     const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
     m->text->instruments.resize(static_cast<size_t>(instrument_count));
     m->text->samples.resize(static_cast<size_t>(instrument_count));
@@ -375,7 +332,20 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     return true;
 }
 
-namespace {
+bool music_parse_xm(Module* m, ModuleStream* stream) {
+    char signature[kSignatureLength] = {};
+    stream_seek(stream, 0, kSeekFromStart);
+    stream_read(stream, signature, kSignatureLength);
+    if (std::memcmp(signature, kSignature, kSignatureLength) != 0) return fail("not an XM module (bad signature)");
+
+    m->on_tick = replay_tick;
+    m->initial_global_volume = 64;
+    const int32_t file_size = image_size(stream);
+    int32_t file_patterns = 0;
+    return read_song_header(m, stream, &file_patterns) && read_patterns(m, stream, file_patterns) &&
+           read_instruments(m, stream, file_size);
+}
+
 Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
     module->play = new PlayState;
@@ -388,6 +358,8 @@ Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     return nullptr;
 }
 }  // namespace
+
+const char* music_load_error() { return load_error; }
 
 Module* music_load(void* name, SampleLoadCallback on_sample_load) {
     load_error = "";

@@ -113,6 +113,8 @@ using FileOpen = void* (*)(void* name);
 using FileClose = int (*)(void* handle);
 using FileRead = void (*)(void* destination, int32_t count, void* handle);
 using FileSeek = void (*)(void* handle, int32_t offset, uint8_t mode);
+// The modes of FileSeek: where the offset counts from.
+enum : uint8_t { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };
 using FileTell = int32_t (*)(void* handle);
 
 struct FileCallbacks {

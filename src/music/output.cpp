@@ -2,7 +2,6 @@
 
 #include "music/block_fill.h"
 #include "music/channel.h"
-#include "music/loader.h"
 #include "music/play_state.h"
 #include "platform/heap.h"
 #include "platform/kernel.h"
