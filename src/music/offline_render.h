@@ -1,6 +1,8 @@
-// The offline path: the device's block fill with no device, one block at a
-// time in the order the device would have been given them. Each song
-// renders on its own, so any number render side by side.
+// The device's block fill with no device, one block at a time in the order
+// the device would have been given them, on a Module loaded any way: for
+// the tests, fuzz targets and benchmarks that look inside the player.
+// Programs render through the library (quillfen/xm.h), which fills the same
+// blocks. Each song renders on its own, so any number render side by side.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Audio output and playback control: the looping PCM ring on the wave-out
 // device, the mixing thread that refills it, and the position queries. One
-// device plays one song at a time; the offline path (offline_render.h) has
-// no such limit.
+// device plays one song at a time; the library's players (quillfen/xm.h)
+// have no such limit.
 #pragma once
 #include <atomic>
 #include <cstdint>
