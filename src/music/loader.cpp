@@ -79,7 +79,7 @@ int32_t image_size(ModuleStream* stream) {
 void read_cell(ModuleStream* stream, PatternCell* cell) {
     const uint8_t first = read_u8(stream);
     uint8_t* fields[5] = {&cell->note, &cell->instrument, &cell->volume, &cell->effect, &cell->param};
-    if (first & 0x80) {
+    if (first & kPackedCell) {
         for (int field = 0; field < 5; ++field) {
             if (first & (1 << field)) *fields[field] = read_u8(stream);
         }
@@ -87,8 +87,8 @@ void read_cell(ModuleStream* stream, PatternCell* cell) {
         cell->note = first;
         for (int field = 1; field < 5; ++field) *fields[field] = read_u8(stream);
     }
-    if (cell->note == 97) cell->note = 255;
-    if (cell->instrument > 128) cell->instrument = 0;
+    if (cell->note == kFileNoteKeyOff) cell->note = kNoteKeyOff;
+    if (cell->instrument > kLastInstrument) cell->instrument = 0;
 }
 
 bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
@@ -107,33 +107,33 @@ bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
 }
 
 void read_envelope(ModuleStream* stream, EnvelopePoint* points) {
-    uint8_t bytes[48] = {};
-    stream_read(stream, bytes, 48);
-    for (int i = 0; i < 12; ++i) {
+    uint8_t bytes[4 * kEnvelopePoints] = {};
+    stream_read(stream, bytes, sizeof bytes);
+    for (int i = 0; i < kEnvelopePoints; ++i) {
         points[i].tick = static_cast<uint16_t>(bytes[4 * i] | (bytes[4 * i + 1] << 8));
         points[i].value = static_cast<uint16_t>(bytes[4 * i + 2] | (bytes[4 * i + 3] << 8));
     }
 }
 
 // Point indices past the stored points would make the envelope read beyond
-// its 12 points; such a sustain or loop is switched off instead. Values are
+// its kEnvelopePoints points; such a sustain or loop is switched off instead. Values are
 // volumes and pannings of 0 to 64: larger ones would overflow the envelope's
 // fixed-point value.
 void sanitize_envelope(EnvelopePoint* points, uint8_t* count, uint8_t* flags, uint8_t sustain, uint8_t loop_start,
                        uint8_t loop_end) {
-    for (int i = 0; i < 12; ++i) points[i].value = std::min<uint16_t>(points[i].value, 64);
-    if (*count > 12) *count = 12;
+    for (int i = 0; i < kEnvelopePoints; ++i) points[i].value = std::min<uint16_t>(points[i].value, 64);
+    if (*count > kEnvelopePoints) *count = kEnvelopePoints;
     if (*count < 2) {
         *flags = 0;
         return;
     }
-    if (sustain >= *count) *flags &= static_cast<uint8_t>(~2u);
-    if (loop_start >= *count || loop_end >= *count) *flags &= static_cast<uint8_t>(~4u);
+    if (sustain >= *count) *flags &= static_cast<uint8_t>(~kEnvelopeSustain);
+    if (loop_start >= *count || loop_end >= *count) *flags &= static_cast<uint8_t>(~kEnvelopeLoop);
 }
 
 void read_instrument_fields(ModuleStream* stream, Instrument* instrument) {
     read_u32(stream);  // sample header size, always taken as 40 bytes
-    stream_read(stream, instrument->sample_map, 96);
+    stream_read(stream, instrument->sample_map, sizeof instrument->sample_map);
     read_envelope(stream, instrument->volume_envelope);
     read_envelope(stream, instrument->panning_envelope);
     uint8_t* bytes[14] = {&instrument->volume_point_count, &instrument->panning_point_count,
@@ -162,7 +162,7 @@ void clamp_loop(Sample* sample) {
     } else {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
-        sample->loop_mode = 1;
+        sample->loop_mode = kLoopNone;
     }
 }
 
@@ -175,13 +175,13 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
     sample->loop_length = read_u32(stream);
     sample->volume = read_u8(stream);
     sample->finetune = static_cast<int8_t>(read_u8(stream));
-    sample->loop_mode = 1;
+    sample->loop_mode = kLoopNone;
     sample->bits = 8;
     const uint8_t type = read_u8(stream);
-    if (type & 1) sample->loop_mode = 2;
-    if (type & 2) sample->loop_mode = 4;
-    if (type & 16) sample->bits = 16;
-    if (sample->loop_mode == 1) {
+    if (type & kSampleTypeForwardLoop) sample->loop_mode = kLoopForward;
+    if (type & kSampleTypePingPongLoop) sample->loop_mode = kLoopPingPong;
+    if (type & kSampleType16Bit) sample->bits = 16;
+    if (sample->loop_mode == kLoopNone) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
     }
@@ -194,7 +194,7 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         std::min(std::max<int64_t>(available_bytes, 0) * 8 / sample->bits, kMaxSampleFrames);
     if (sample->length > available_frames) {
         sample->length = static_cast<uint32_t>(available_frames);
-        if (sample->loop_mode == 1) sample->loop_length = sample->length;
+        if (sample->loop_mode == kLoopNone) sample->loop_length = sample->length;
     }
     // A sample without frames gets no data block, so it can have no loop
     // either: a loop kept inside the tail would send the mixer into a block
@@ -202,7 +202,7 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
     if (sample->loop_length == 0 || sample->length == 0) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
-        sample->loop_mode = 1;
+        sample->loop_mode = kLoopNone;
     }
     clamp_loop(sample);
     sample->panning = read_u8(stream);
@@ -240,8 +240,8 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     // The mixer reads one frame past its position: at the loop end that is
     // the frame playback continues with.
     const uint32_t loop_end = sample->loop_start + sample->loop_length;
-    if (sample->loop_mode == 4) sample->data[loop_end] = sample->data[loop_end - 1];
-    if (sample->loop_mode == 2) sample->data[loop_end] = sample->data[sample->loop_start];
+    if (sample->loop_mode == kLoopPingPong) sample->data[loop_end] = sample->data[loop_end - 1];
+    if (sample->loop_mode == kLoopForward) sample->data[loop_end] = sample->data[sample->loop_start];
 }
 
 bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t file_size) {
@@ -251,7 +251,7 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
     m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
     read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
-    if (sample_count > 16) return fail("an instrument has more than 16 samples");
+    if (sample_count > kInstrumentSamples) return fail("an instrument has more than 16 samples");
     instrument->sample_count = sample_count;
     if (sample_count == 0) {
         for (Sample*& slot : instrument->samples) slot = &empty_sample;
@@ -269,7 +269,7 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
         m->text->samples[static_cast<size_t>(index)][static_cast<size_t>(j)] = read_text(stream, 22);
         data_offset += static_cast<int64_t>(sample->bits) * sample->length / 8;
     }
-    for (int j = sample_count; j < 16; ++j) instrument->samples[j] = &empty_sample;
+    for (int j = sample_count; j < kInstrumentSamples; ++j) instrument->samples[j] = &empty_sample;
     for (int j = 0; j < sample_count; ++j) {
         if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
     }
@@ -394,7 +394,7 @@ bool music_release(Module* module) {
     if (module->instruments) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             Instrument* instrument = &module->instruments[i];
-            for (int32_t j = 0; j < instrument->sample_count && j < 16; ++j) {
+            for (int32_t j = 0; j < instrument->sample_count && j < kInstrumentSamples; ++j) {
                 Sample* sample = instrument->samples[j];
                 if (!sample || sample == &empty_sample) continue;
                 mem_free(sample->data);

@@ -32,7 +32,7 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     info->orders = m->song_length;
     info->patterns = m->pattern_count;
     info->instruments = m->instrument_count;
-    info->linear_table = m->flags & 1;
+    info->linear_table = m->flags & kSongLinearFrequencyTable;
     info->speed = m->default_speed;
     info->tempo = m->default_bpm;
     info->seconds = player->pass_seconds;
