@@ -1,4 +1,6 @@
 // What a player tells about its song and about the library.
+#include <cstddef>
+
 #include "music/api/player.h"
 #include "music/mixer.h"
 #include "music/module_text.h"
@@ -19,6 +21,11 @@ bool valid_instrument(const qfxm_player* player, int instrument) {
 extern "C" {
 
 const char* qfxm_version(void) { return QF_VERSION; }
+
+// Programs built against version 1.1 pass a structure of exactly this
+// layout, and qfxm_get_info writes all of it (the header's rule).
+static_assert(sizeof(void*) != 8 || (sizeof(qfxm_info) == 72 && offsetof(qfxm_info, endless) == 68),
+              "qfxm_info is fixed; a new field belongs in a new structure filled by a sized call");
 
 void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     if (!info) return;
