@@ -275,6 +275,7 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
     }
     return true;
 }
+
 // The song header: counts, flags, tempo and the order table, and the
 // number of patterns the file stores. False when the song is refused.
 bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns) {
