@@ -10,7 +10,6 @@
 #include "bench_songs.h"
 #include "music/loader.h"
 #include "music/memory_file.h"
-#include "music/mix_span.h"
 #include "music/mixer.h"
 #include "music/block_fill.h"
 #include "music/offline_render.h"
@@ -32,7 +31,7 @@ struct BenchSample {
         sample.loop_mode = mode;
         sample.loop_start = 100;
         sample.loop_length = length - 100;
-        sample.data[length] = sample.data[mode == 4 ? length - 1 : 100];
+        sample.data[length] = sample.data[mode == kLoopPingPong ? length - 1 : 100];
     }
     ~BenchSample() { mem_free(sample.data); }
 };
@@ -43,7 +42,7 @@ void setup_voices(PlayState* play, Sample* sample, double step, bool ramping) {
         Voice& v = play->voices[i];
         v.sample = sample;
         v.step = static_cast<uint64_t>((step + 0.01 * i) * 4294967296.0);
-        v.direction = 1;
+        v.direction = kVoiceForward;
         v.position = static_cast<uint64_t>(100 + 37 * i) << 32;
         v.gain_left = v.ramp_target_left = 20 + i;
         v.gain_right = v.ramp_target_right = 60 - i;
@@ -68,10 +67,10 @@ void run_mix(benchmark::State& state, uint8_t mode, double step, bool ramping) {
     state.SetItemsProcessed(state.iterations() * kVoices * kFrames);
 }
 
-void BM_MixSettledForward(benchmark::State& state) { run_mix(state, 2, 0.75, false); }
-void BM_MixSettledForwardStepAboveOne(benchmark::State& state) { run_mix(state, 2, 1.9, false); }
-void BM_MixSettledPingPong(benchmark::State& state) { run_mix(state, 4, 1.1, false); }
-void BM_MixRamping(benchmark::State& state) { run_mix(state, 2, 0.75, true); }
+void BM_MixSettledForward(benchmark::State& state) { run_mix(state, kLoopForward, 0.75, false); }
+void BM_MixSettledForwardStepAboveOne(benchmark::State& state) { run_mix(state, kLoopForward, 1.9, false); }
+void BM_MixSettledPingPong(benchmark::State& state) { run_mix(state, kLoopPingPong, 1.1, false); }
+void BM_MixRamping(benchmark::State& state) { run_mix(state, kLoopForward, 0.75, true); }
 BENCHMARK(BM_MixSettledForward);
 BENCHMARK(BM_MixSettledForwardStepAboveOne);
 BENCHMARK(BM_MixSettledPingPong);

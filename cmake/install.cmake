@@ -12,7 +12,11 @@ install(TARGETS quillfen quillfen-xm quillfen-capture RUNTIME DESTINATION ${CMAK
 
 # libquillfen-xm: the header, both libraries, pkg-config and CMake package files.
 install(FILES include/quillfen/xm.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillfen)
-install(TARGETS quillfen_xm_shared quillfen_xm_static EXPORT quillfen-xm-targets
+set(QF_XM_LIBRARIES quillfen_xm_static)
+if(TARGET quillfen_xm_shared)  # not in a fuzz tree
+  list(APPEND QF_XM_LIBRARIES quillfen_xm_shared)
+endif()
+install(TARGETS ${QF_XM_LIBRARIES} EXPORT quillfen-xm-targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 set(QF_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillfen-xm)

@@ -18,16 +18,18 @@
 #include "services/clock.h"
 #include "host/fx_lists.h"
 #include "host/host.h"
-#include "music/memory_file.h"
-#include "music/offline_render.h"
-#include "music/play_state.h"
 #include "platform/display_mode.h"
 #include "platform/gl/gl_device.h"
 #include "platform/stepped_counter.h"
 #include "platform/stop_signals.h"
 #include "platform/win_ui.h"
+#include "quillfen/xm.h"
 #include "frame_writer.h"
 #include "wav_file.h"
+
+// The presentation's song, linked in as it is.
+extern const uint8_t song_data[];
+extern const int32_t song_size;
 
 namespace {
 constexpr const char* kUsage =
@@ -42,6 +44,7 @@ constexpr const char* kUsage =
     "  --video FILE also mux frames and sound into FILE with ffmpeg\n"
     "  The same arguments always give the same bytes. Needs no display.\n";
 constexpr int kAudioRate = 44100;
+constexpr size_t kAudioChunkFrames = 4096;
 constexpr int64_t kTicksPerFrame = 1000000;
 
 // The picture is never drawn below 640x480; 8K is the largest frame taken.
@@ -131,27 +134,26 @@ std::string frame_path(const Options& o, int frame) {
     return o.dir + name;
 }
 
-// The song through the offline path, exactly as long as the frames.
+// The song through the player library, as quillfen-xm renders it, exactly
+// as long as the frames.
 bool write_audio(const Options& o) {
-    music_set_file_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
-    Module* song = music_load(nullptr, nullptr);
+    qfxm_player* song = qfxm_load(song_data, static_cast<size_t>(song_size), kAudioRate, nullptr, 0);
     if (!song) return false;
     WavWriter wav;
     if (!wav.open(o.dir + "/audio.wav", kAudioRate)) {
-        music_free(song);
+        qfxm_free(song);
         return false;
     }
     const auto total = static_cast<uint64_t>(std::llround(o.seconds * kAudioRate));
-    music_render_start(song, kAudioRate);
+    std::vector<int16_t> pcm(2 * kAudioChunkFrames);
     bool ok = true;
     for (uint64_t done = 0; done < total && ok && !stop_signal_received();) {
-        const int16_t* pcm = music_render_block(song);
-        const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(song->play->geometry.block_frames), total - done);
-        ok = wav.write(pcm, take);
+        // The song plays forever: every call fills what it is asked for.
+        const size_t take = qfxm_render_s16(song, pcm.data(), std::min<uint64_t>(kAudioChunkFrames, total - done));
+        ok = take > 0 && wav.write(pcm.data(), take);
         done += take;
     }
-    music_render_stop(song);
-    music_free(song);
+    qfxm_free(song);
     return wav.close() && ok;
 }
 

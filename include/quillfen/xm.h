@@ -16,9 +16,16 @@
  * arguments out of range; none prints, exits or reads outside what it was
  * given.
  *
- * Compatibility: structures only ever gain fields at their end; the
- * library's major version (its SONAME) changes only when compatibility
- * really breaks. */
+ * Compatibility: a program built against an older header of the same
+ * major version (the library's SONAME) runs unchanged with a newer library,
+ * in source and in binary; the major version changes only when that really
+ * breaks. So the structures the library fills keep one rule:
+ *  - qfxm_position and qfxm_info stay exactly as they are: they never gain
+ *    a field, because their calls take no size and write the whole of them.
+ *  - Every structure added from now on is filled by a call that also takes
+ *    its size, as the program knows it (sizeof). Such a structure only ever
+ *    gains fields at its end, and the library writes no byte past the size
+ *    it is given, and zeroes what it is given beyond the fields it knows. */
 #ifndef QUILLFEN_XM_H
 #define QUILLFEN_XM_H
 
@@ -55,7 +62,8 @@ QFXM_API const char* qfxm_version(void);
 /* Loads an XM song for output at rate Hz (1000 to 768000). NULL when the
  * song is refused or the arguments are wrong, with the reason in error
  * (when given, always terminated, cut to error_size). The data is copied;
- * the caller may free it at once. */
+ * the caller may free it at once. A load reads nothing but what it is given,
+ * so any number may run at once, on any threads. */
 QFXM_API qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size);
 QFXM_API qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size);
 QFXM_API void qfxm_free(qfxm_player* player); /* NULL is fine */
@@ -89,7 +97,7 @@ typedef struct {
     uint64_t frames; /* frames rendered by this player since it was loaded */
     int passes;      /* passes completed */
     int ended;       /* 1 once the last pass has ended */
-} qfxm_position;
+} qfxm_position; /* fixed: never gains a field (see Compatibility above) */
 /* Where the song is after the frames rendered so far. */
 QFXM_API void qfxm_get_position(const qfxm_player* player, qfxm_position* position);
 
@@ -102,7 +110,7 @@ typedef struct {
     int samples;
     int restart;  /* the order a song goes on from after its last */
     int endless;  /* 1: it never comes back to a played row; seconds is the hour followed */
-} qfxm_info;
+} qfxm_info; /* fixed: never gains a field (see Compatibility above) */
 /* Strings stay valid until the player is freed. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
 /* Names as the file keeps them (trackers keep their messages there),

@@ -1,11 +1,13 @@
-// The XM loader: reads an image through the installed file operations and
-// converts everything once into the form the replay and mixer use.
+// The XM loader: reads an image through a stream (the installed file
+// operations or the loader's own over bytes in memory) and converts
+// everything once into the form the replay and mixer use.
 #include "music/loader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "music/memory_file.h"
+#include "music/module_stream.h"
 #include "music/module_text.h"
 #include "music/play_state.h"
 #include "music/replay.h"
@@ -14,10 +16,7 @@
 Sample empty_sample{};
 
 namespace {
-// The installed operations are the presentation's; loads that bring their
-// own (music_load_image) never read them, so players on other threads load
-// without a race. The reason for a refusal belongs to the loading thread.
-FileCallbacks file_callbacks{};
+// The reason for a refusal belongs to the loading thread.
 thread_local const char* load_error = "";
 
 constexpr char kSignature[] = "Extended Module: ";
@@ -66,21 +65,21 @@ std::string read_text(ModuleStream* stream, int32_t size) {
 // 32-bit range, which the file operations cannot express.
 void seek_to(ModuleStream* stream, int64_t base, uint32_t offset) {
     const int64_t target = std::min<int64_t>(base + offset, INT32_MAX);
-    stream_seek(stream, static_cast<int32_t>(target), 0);
+    stream_seek(stream, static_cast<int32_t>(target), kSeekFromStart);
 }
 
 int32_t image_size(ModuleStream* stream) {
     const int32_t here = stream_tell(stream);
-    stream_seek(stream, 0, 2);
+    stream_seek(stream, 0, kSeekFromEnd);
     const int32_t size = stream_tell(stream);
-    stream_seek(stream, here, 0);
+    stream_seek(stream, here, kSeekFromStart);
     return size;
 }
 
 void read_cell(ModuleStream* stream, PatternCell* cell) {
     const uint8_t first = read_u8(stream);
     uint8_t* fields[5] = {&cell->note, &cell->instrument, &cell->volume, &cell->effect, &cell->param};
-    if (first & 0x80) {
+    if (first & kPackedCell) {
         for (int field = 0; field < 5; ++field) {
             if (first & (1 << field)) *fields[field] = read_u8(stream);
         }
@@ -88,8 +87,8 @@ void read_cell(ModuleStream* stream, PatternCell* cell) {
         cell->note = first;
         for (int field = 1; field < 5; ++field) *fields[field] = read_u8(stream);
     }
-    if (cell->note == 97) cell->note = 255;
-    if (cell->instrument > 128) cell->instrument = 0;
+    if (cell->note == kFileNoteKeyOff) cell->note = kNoteKeyOff;
+    if (cell->instrument > kLastInstrument) cell->instrument = 0;
 }
 
 bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
@@ -108,33 +107,33 @@ bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
 }
 
 void read_envelope(ModuleStream* stream, EnvelopePoint* points) {
-    uint8_t bytes[48] = {};
-    stream_read(stream, bytes, 48);
-    for (int i = 0; i < 12; ++i) {
+    uint8_t bytes[4 * kEnvelopePoints] = {};
+    stream_read(stream, bytes, sizeof bytes);
+    for (int i = 0; i < kEnvelopePoints; ++i) {
         points[i].tick = static_cast<uint16_t>(bytes[4 * i] | (bytes[4 * i + 1] << 8));
         points[i].value = static_cast<uint16_t>(bytes[4 * i + 2] | (bytes[4 * i + 3] << 8));
     }
 }
 
 // Point indices past the stored points would make the envelope read beyond
-// its 12 points; such a sustain or loop is switched off instead. Values are
+// its kEnvelopePoints points; such a sustain or loop is switched off instead. Values are
 // volumes and pannings of 0 to 64: larger ones would overflow the envelope's
 // fixed-point value.
 void sanitize_envelope(EnvelopePoint* points, uint8_t* count, uint8_t* flags, uint8_t sustain, uint8_t loop_start,
                        uint8_t loop_end) {
-    for (int i = 0; i < 12; ++i) points[i].value = std::min<uint16_t>(points[i].value, 64);
-    if (*count > 12) *count = 12;
+    for (int i = 0; i < kEnvelopePoints; ++i) points[i].value = std::min<uint16_t>(points[i].value, 64);
+    if (*count > kEnvelopePoints) *count = kEnvelopePoints;
     if (*count < 2) {
         *flags = 0;
         return;
     }
-    if (sustain >= *count) *flags &= static_cast<uint8_t>(~2u);
-    if (loop_start >= *count || loop_end >= *count) *flags &= static_cast<uint8_t>(~4u);
+    if (sustain >= *count) *flags &= static_cast<uint8_t>(~kEnvelopeSustain);
+    if (loop_start >= *count || loop_end >= *count) *flags &= static_cast<uint8_t>(~kEnvelopeLoop);
 }
 
 void read_instrument_fields(ModuleStream* stream, Instrument* instrument) {
     read_u32(stream);  // sample header size, always taken as 40 bytes
-    stream_read(stream, instrument->sample_map, 96);
+    stream_read(stream, instrument->sample_map, sizeof instrument->sample_map);
     read_envelope(stream, instrument->volume_envelope);
     read_envelope(stream, instrument->panning_envelope);
     uint8_t* bytes[14] = {&instrument->volume_point_count, &instrument->panning_point_count,
@@ -163,7 +162,7 @@ void clamp_loop(Sample* sample) {
     } else {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
-        sample->loop_mode = 1;
+        sample->loop_mode = kLoopNone;
     }
 }
 
@@ -176,13 +175,13 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
     sample->loop_length = read_u32(stream);
     sample->volume = read_u8(stream);
     sample->finetune = static_cast<int8_t>(read_u8(stream));
-    sample->loop_mode = 1;
+    sample->loop_mode = kLoopNone;
     sample->bits = 8;
     const uint8_t type = read_u8(stream);
-    if (type & 1) sample->loop_mode = 2;
-    if (type & 2) sample->loop_mode = 4;
-    if (type & 16) sample->bits = 16;
-    if (sample->loop_mode == 1) {
+    if (type & kSampleTypeForwardLoop) sample->loop_mode = kLoopForward;
+    if (type & kSampleTypePingPongLoop) sample->loop_mode = kLoopPingPong;
+    if (type & kSampleType16Bit) sample->bits = 16;
+    if (sample->loop_mode == kLoopNone) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
     }
@@ -195,7 +194,7 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         std::min(std::max<int64_t>(available_bytes, 0) * 8 / sample->bits, kMaxSampleFrames);
     if (sample->length > available_frames) {
         sample->length = static_cast<uint32_t>(available_frames);
-        if (sample->loop_mode == 1) sample->loop_length = sample->length;
+        if (sample->loop_mode == kLoopNone) sample->loop_length = sample->length;
     }
     // A sample without frames gets no data block, so it can have no loop
     // either: a loop kept inside the tail would send the mixer into a block
@@ -203,7 +202,7 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
     if (sample->loop_length == 0 || sample->length == 0) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
-        sample->loop_mode = 1;
+        sample->loop_mode = kLoopNone;
     }
     clamp_loop(sample);
     sample->panning = read_u8(stream);
@@ -217,7 +216,7 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
     if (m->on_sample_load) {
         m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);
-        stream_seek(stream, byte_count, 1);
+        stream_seek(stream, byte_count, kSeekFromCurrent);
     } else {
         stream_read(stream, buffer, byte_count);
     }
@@ -241,8 +240,8 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     // The mixer reads one frame past its position: at the loop end that is
     // the frame playback continues with.
     const uint32_t loop_end = sample->loop_start + sample->loop_length;
-    if (sample->loop_mode == 4) sample->data[loop_end] = sample->data[loop_end - 1];
-    if (sample->loop_mode == 2) sample->data[loop_end] = sample->data[sample->loop_start];
+    if (sample->loop_mode == kLoopPingPong) sample->data[loop_end] = sample->data[loop_end - 1];
+    if (sample->loop_mode == kLoopForward) sample->data[loop_end] = sample->data[sample->loop_start];
 }
 
 bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t file_size) {
@@ -252,7 +251,7 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
     m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
     read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
-    if (sample_count > 16) return fail("an instrument has more than 16 samples");
+    if (sample_count > kInstrumentSamples) return fail("an instrument has more than 16 samples");
     instrument->sample_count = sample_count;
     if (sample_count == 0) {
         for (Sample*& slot : instrument->samples) slot = &empty_sample;
@@ -270,75 +269,26 @@ bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t fil
         m->text->samples[static_cast<size_t>(index)][static_cast<size_t>(j)] = read_text(stream, 22);
         data_offset += static_cast<int64_t>(sample->bits) * sample->length / 8;
     }
-    for (int j = sample_count; j < 16; ++j) instrument->samples[j] = &empty_sample;
+    for (int j = sample_count; j < kInstrumentSamples; ++j) instrument->samples[j] = &empty_sample;
     for (int j = 0; j < sample_count; ++j) {
         if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
     }
     return true;
 }
-}  // namespace
 
-void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell) {
-    if (open && close && read && seek && tell) {
-        file_callbacks = {open, close, read, seek, tell};
-    } else {
-        file_callbacks = {};
-    }
-}
-
-bool music_file_callbacks_installed() { return file_callbacks.open != nullptr; }
-
-const char* music_load_error() { return load_error; }
-
-ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name) {
-    if (!callbacks.open) return nullptr;
-    auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
-    stream->callbacks = callbacks;
-    stream->handle = callbacks.open(name);
-    if (!stream->handle) {
-        mem_free(stream);
-        return nullptr;
-    }
-    return stream;
-}
-
-ModuleStream* stream_open(void* name) { return stream_open_with(file_callbacks, name); }
-
-void stream_close(ModuleStream* stream) {
-    if (!stream) return;
-    stream->callbacks.close(stream->handle);
-    mem_free(stream);
-}
-
-void stream_read(ModuleStream* stream, void* destination, int32_t count) {
-    if (stream) stream->callbacks.read(destination, count, stream->handle);
-}
-
-void stream_seek(ModuleStream* stream, int32_t offset, uint8_t mode) {
-    if (stream) stream->callbacks.seek(stream->handle, offset, mode);
-}
-
-int32_t stream_tell(ModuleStream* stream) { return stream ? stream->callbacks.tell(stream->handle) : 0; }
-
-bool music_parse_xm(Module* m, ModuleStream* stream) {
-    char signature[kSignatureLength] = {};
-    stream_seek(stream, 0, 0);
-    stream_read(stream, signature, kSignatureLength);
-    if (std::memcmp(signature, kSignature, kSignatureLength) != 0) return fail("not an XM module (bad signature)");
-
-    m->on_tick = replay_tick;
-    m->initial_global_volume = 64;
-    const int32_t file_size = image_size(stream);
+// The song header: counts, flags, tempo and the order table, and the
+// number of patterns the file stores. False when the song is refused.
+bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns) {
     m->text->name = read_text(stream, 20);
-    stream_seek(stream, 38, 0);
+    stream_seek(stream, 38, kSeekFromStart);
     m->text->tracker = read_text(stream, 20);
 
-    stream_seek(stream, 60, 0);
+    stream_seek(stream, 60, kSeekFromStart);
     const uint32_t header_size = read_u32(stream);
     m->song_length = static_cast<int16_t>(read_u16(stream));
     m->restart_order = static_cast<int16_t>(read_u16(stream));
     m->channel_count = static_cast<int16_t>(read_u16(stream));
-    const uint16_t file_patterns = read_u16(stream);
+    *file_patterns = read_u16(stream);
     m->instrument_count = static_cast<int16_t>(read_u16(stream));
     m->flags = read_u16(stream);
     m->default_speed = static_cast<int16_t>(read_u16(stream));
@@ -347,10 +297,15 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     seek_to(stream, 60, header_size);
 
     if (m->channel_count < 1 || m->channel_count > kMaxChannels) return fail("the channel count is not 1 to 32");
-    if (file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
+    if (*file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
     // The order table has 256 entries; a longer song would play past it.
     if (m->song_length > 256) m->song_length = 256;
+    return true;
+}
 
+// The file's patterns, then empty 64-row ones for orders naming patterns
+// the file does not store.
+bool read_patterns(Module* m, ModuleStream* stream, int32_t file_patterns) {
     m->used_pattern_count = 0;
     for (int i = 0; i < m->song_length; ++i) m->used_pattern_count = std::max(m->used_pattern_count, m->orders[i] + 1);
     m->pattern_count = std::max<int32_t>(file_patterns, m->used_pattern_count);
@@ -364,7 +319,10 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
         m->patterns[p].cells =
             static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(64 * m->channel_count), sizeof(PatternCell)));
     }
+    return true;
+}
 
+bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
     const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
     m->text->instruments.resize(static_cast<size_t>(instrument_count));
     m->text->samples.resize(static_cast<size_t>(instrument_count));
@@ -375,7 +333,20 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     return true;
 }
 
-namespace {
+bool music_parse_xm(Module* m, ModuleStream* stream) {
+    char signature[kSignatureLength] = {};
+    stream_seek(stream, 0, kSeekFromStart);
+    stream_read(stream, signature, kSignatureLength);
+    if (std::memcmp(signature, kSignature, kSignatureLength) != 0) return fail("not an XM module (bad signature)");
+
+    m->on_tick = replay_tick;
+    m->initial_global_volume = 64;
+    const int32_t file_size = image_size(stream);
+    int32_t file_patterns = 0;
+    return read_song_header(m, stream, &file_patterns) && read_patterns(m, stream, file_patterns) &&
+           read_instruments(m, stream, file_size);
+}
+
 Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
     module->play = new PlayState;
@@ -388,6 +359,8 @@ Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
     return nullptr;
 }
 }  // namespace
+
+const char* music_load_error() { return load_error; }
 
 Module* music_load(void* name, SampleLoadCallback on_sample_load) {
     load_error = "";
@@ -415,16 +388,6 @@ Module* music_load_image(const uint8_t* data, int32_t size) {
     return load_from(stream_open_with(memory, &range), nullptr);
 }
 
-std::string module_text_field(const char* bytes, size_t size) {
-    std::string text;
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        text += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 bool music_release(Module* module) {
     if (!module) return false;
     delete module->play;
@@ -432,7 +395,7 @@ bool music_release(Module* module) {
     if (module->instruments) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             Instrument* instrument = &module->instruments[i];
-            for (int32_t j = 0; j < instrument->sample_count && j < 16; ++j) {
+            for (int32_t j = 0; j < instrument->sample_count && j < kInstrumentSamples; ++j) {
                 Sample* sample = instrument->samples[j];
                 if (!sample || sample == &empty_sample) continue;
                 mem_free(sample->data);

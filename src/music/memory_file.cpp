@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "music/module.h"
 #include "platform/heap.h"
 
 MemoryFile* memfile_open_image(const uint8_t* data, int32_t size) {
@@ -30,9 +31,9 @@ void memfile_seek(void* handle, int32_t offset, uint8_t mode) {
     auto* file = static_cast<MemoryFile*>(handle);
     int64_t position = file->position;
     switch (mode) {
-        case 0: position = offset; break;
-        case 1: position += offset; break;
-        case 2: position = static_cast<int64_t>(file->size) + offset; break;
+        case kSeekFromStart: position = offset; break;
+        case kSeekFromCurrent: position += offset; break;
+        case kSeekFromEnd: position = static_cast<int64_t>(file->size) + offset; break;
         default: return;
     }
     if (position > file->size) position = file->size;

@@ -45,14 +45,3 @@ bool mix_span_avx512_takes_step(int64_t step);
 // True when start + k * delta, rounded once, is the running sum of k deltas
 // for every k up to frames.
 bool ramp_sums_exact(double start, float delta, int32_t frames);
-
-enum class MixerIsa { portable, avx2, avx512 };
-// The best the processor offers is chosen at start-up; tests pick others.
-// Returns false, changing nothing, when the processor lacks that set.
-bool mixer_use_isa(MixerIsa isa);
-MixerIsa mixer_best_isa();
-MixerIsa mixer_active_isa();
-// "avx512", "avx2" or "portable".
-const char* mixer_isa_name(MixerIsa isa);
-// The path a name asks for; false for names of none.
-bool mixer_isa_from_name(const char* name, MixerIsa* isa);

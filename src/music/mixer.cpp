@@ -1,10 +1,7 @@
 #include "music/mixer.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "music/mix_span.h"
@@ -31,7 +28,7 @@ LoopBounds loop_bounds(const Sample* s) {
 // frames. At most one division per segment, none when a multiplication
 // shows the boundary lies beyond the frames, and no test per frame.
 int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const LoopBounds& loop, int32_t frames) {
-    const int64_t distance = direction == 2 ? position - loop.start : loop.end - position;
+    const int64_t distance = direction == kVoiceBackward ? position - loop.start : loop.end - position;
     if (distance <= 0) return 0;
     // ceil(distance / step) > frames exactly when distance > frames * step.
     if (static_cast<unsigned __int128>(distance) > static_cast<unsigned __int128>(step) * static_cast<uint32_t>(frames)) {
@@ -39,18 +36,6 @@ int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const
     }
     return static_cast<int64_t>((static_cast<uint64_t>(distance) + step - 1) / step);
 }
-
-// QUILLFEN_MIXER may ask for a path no better than the processor has, to
-// compare paths or to run as a machine without the wider sets would.
-MixerIsa initial_isa() {
-    const MixerIsa best = mixer_best_isa();
-    MixerIsa wanted = best;
-    const char* asked = std::getenv("QUILLFEN_MIXER");
-    if (!asked || !mixer_isa_from_name(asked, &wanted)) return best;
-    return static_cast<int>(wanted) <= static_cast<int>(best) ? wanted : best;
-}
-
-std::atomic<MixerIsa> active_isa{initial_isa()};
 
 int64_t mix_settled(const MixSpan& span, MixerIsa isa) {
     if (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)) return mix_span_settled_avx512(span);
@@ -106,28 +91,28 @@ void end_ramp_segment(Voice* v, int frames, double left, double right) {
 // Returns false when the voice stopped.
 bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     const uint8_t mode = v->sample->loop_mode;
-    if (mode & 2) {
+    if (mode & kLoopForward) {
         if (*position >= loop.end) *position -= loop.length;
         // Only a step longer than the loop needs more than one pass back.
         if (*position >= loop.end) *position = loop.start + (*position - loop.start) % loop.length;
         return true;
     }
-    if (mode & 4) {
+    if (mode & kLoopPingPong) {
         int64_t p = *position;
         // Two reflections move a position by twice the loop; a large step
         // can skip whole rounds of them at once.
         const int64_t round = 2 * loop.length;
-        if (v->direction != 2 && p - loop.end >= round) p -= (p - loop.end) / round * round;
-        if (v->direction == 2 && loop.start - p >= round) p += (loop.start - p) / round * round;
-        bool at_end = v->direction != 2;
+        if (v->direction != kVoiceBackward && p - loop.end >= round) p -= (p - loop.end) / round * round;
+        if (v->direction == kVoiceBackward && loop.start - p >= round) p += (loop.start - p) / round * round;
+        bool at_end = v->direction != kVoiceBackward;
         while (true) {
             if (at_end) {
                 p = 2 * loop.end - p - kOneUnit;
-                v->direction = 2;
+                v->direction = kVoiceBackward;
                 if ((p >> 32) >= (loop.start >> 32)) break;
             } else {
                 p = 2 * loop.start - p - kOneUnit;
-                v->direction = 1;
+                v->direction = kVoiceForward;
                 if ((p >> 32) < (loop.end >> 32)) break;
             }
             at_end = !at_end;
@@ -174,12 +159,12 @@ bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopB
     constexpr uint64_t kLargestStep = uint64_t{1} << 40;
     constexpr int32_t kMostFrames = 1 << 20;  // with the step, keeps the sum inside 63 bits
     const uint8_t mode = v->sample->loop_mode;
-    if (!(mode & 2) && (mode & 4)) return false;
-    if (v->direction == 2 || v->step > kLargestStep || frames > kMostFrames) return false;
+    if (!(mode & kLoopForward) && (mode & kLoopPingPong)) return false;
+    if (v->direction == kVoiceBackward || v->step > kLargestStep || frames > kMostFrames) return false;
     const int64_t end = *position + static_cast<int64_t>(v->step) * frames;
     if (end < loop.end) {
         *position = end;
-    } else if (mode & 2) {
+    } else if (mode & kLoopForward) {
         *position = loop.start + (end - loop.start) % loop.length;
     } else {
         v->sample = nullptr;
@@ -202,7 +187,8 @@ void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float*
     auto position = static_cast<int64_t>(v->position);
     int32_t left_to_do = frames;
     while (left_to_do > 0) {
-        const int64_t step = v->direction == 2 ? -static_cast<int64_t>(v->step) : static_cast<int64_t>(v->step);
+        const auto forward_step = static_cast<int64_t>(v->step);
+        const int64_t step = v->direction == kVoiceBackward ? -forward_step : forward_step;
         const bool ramp = prepare_ramp(v, geometry);
         const bool silent = !ramp && v->gain_left == 0 && v->gain_right == 0;
         if (silent && skip_silent_frames(v, &position, left_to_do, loop)) break;
@@ -287,41 +273,4 @@ bool ramp_sums_exact(double start, float delta, int32_t frames) {
     if (binary_exponent(delta) - 24 < start_exponent - 53) return false;
     const double end = start + frames * static_cast<double>(delta);
     return end == 0.0 || binary_exponent(end) <= start_exponent;
-}
-
-MixerIsa mixer_best_isa() {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
-        return MixerIsa::avx512;
-    }
-    // Every processor with AVX2 we know of has FMA too, but the AVX2 kernel
-    // needs both, so it asks for both.
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return MixerIsa::avx2;
-    return MixerIsa::portable;
-}
-
-const char* mixer_isa_name(MixerIsa isa) {
-    switch (isa) {
-        case MixerIsa::avx512: return "avx512";
-        case MixerIsa::avx2: return "avx2";
-        default: return "portable";
-    }
-}
-
-bool mixer_isa_from_name(const char* name, MixerIsa* isa) {
-    for (MixerIsa candidate : {MixerIsa::portable, MixerIsa::avx2, MixerIsa::avx512}) {
-        if (std::strcmp(name, mixer_isa_name(candidate)) == 0) {
-            *isa = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-MixerIsa mixer_active_isa() { return active_isa.load(std::memory_order_relaxed); }
-
-bool mixer_use_isa(MixerIsa isa) {
-    if (static_cast<int>(isa) > static_cast<int>(mixer_best_isa())) return false;
-    active_isa.store(isa, std::memory_order_relaxed);
-    return true;
 }

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "music/mix_span.h"
 #include "music/mixer.h"
 #include "music/vector_intrinsics.h"
 

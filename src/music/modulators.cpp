@@ -47,7 +47,7 @@ void envelope_step(Channel* channel, const EnvelopeState& e, uint8_t flags, uint
             *e.fixed = clamp_envelope_fixed(static_cast<int64_t>(*e.fixed) + *e.step);
         } else {
             // The loop comes first: a loop end on the sustain point loops.
-            if ((flags & 4) && i == loop_end) {
+            if ((flags & kEnvelopeLoop) && i == loop_end) {
                 i = loop_start;
                 p = points[loop_start].tick;
             }
@@ -57,7 +57,7 @@ void envelope_step(Channel* channel, const EnvelopeState& e, uint8_t flags, uint
                 channel->update_flags |= update_bit;
                 return;
             }
-            if ((flags & 2) && i == sustain && channel->key_off == 0) {
+            if ((flags & kEnvelopeSustain) && i == sustain && channel->key_off == 0) {
                 *e.value = points[i].value;
                 channel->update_flags |= update_bit;
                 return;
@@ -81,10 +81,10 @@ int32_t vibrato_sine(int32_t phase) {
 void vibrato_apply(Channel* c) {
     const int32_t q = c->vibrato_position;
     int32_t w = 255;
-    switch (c->waveform_control & 3) {
-        case 0: w = vibrato_sine(q); break;
-        case 1: w = ramp_wave(q); break;
-        default: break;
+    switch (c->waveform_control & kWaveformBits) {
+        case kWaveformSine: w = vibrato_sine(q); break;
+        case kWaveformRamp: w = ramp_wave(q); break;
+        default: break;  // square
     }
     const int32_t d = ((c->vibrato_depth * w) >> 5) & ~3;
     c->period_offset = q >= 0 ? -d : d;
@@ -96,9 +96,9 @@ void vibrato_advance(Channel* c) { c->vibrato_position = advance_phase(c->vibrat
 void tremolo_apply(Channel* c) {
     const int32_t q = c->tremolo_position;
     int32_t w = 255;
-    switch ((c->waveform_control >> 4) & 3) {
-        case 1: w = ramp_wave(q); break;
-        case 2: break;
+    switch ((c->waveform_control >> 4) & kWaveformBits) {
+        case kWaveformRamp: w = ramp_wave(q); break;
+        case kWaveformSquare: break;
         default: w = vibrato_sine(q); break;
     }
     int32_t offset = (c->tremolo_depth * w) >> 6;
@@ -124,15 +124,15 @@ void auto_vibrato_apply(Channel* c, const Instrument* instrument) {
     const int32_t a = c->auto_vibrato_position;
     int32_t w = 0;
     switch (instrument->autovib_type) {
-        case 0: {
+        case kAutoVibratoSine: {
             const float angle = static_cast<float>(a) * 0.024543688f;
             const auto sine = static_cast<float>(std::sin(static_cast<double>(angle)));
             w = static_cast<int32_t>(std::nearbyint(sine * 64.0f));
             break;
         }
-        case 1: w = a < 128 ? 64 : -64; break;
-        case 2: w = (128 - ((a + 128) % 256)) >> 1; break;
-        case 3: w = (128 - ((384 - a) % 256)) >> 1; break;
+        case kAutoVibratoSquare: w = a < 128 ? 64 : -64; break;
+        case kAutoVibratoRampDown: w = (128 - ((a + 128) % 256)) >> 1; break;
+        case kAutoVibratoRampUp: w = (128 - ((384 - a) % 256)) >> 1; break;
         default: break;  // the format has four waveforms; others give no vibrato
     }
     int32_t d = instrument->autovib_depth * w;

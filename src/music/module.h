@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "music/xm_format.h"
+
 struct Module;
 struct PlayState;
 struct ModuleText;
 
 struct PatternCell {
-    uint8_t note;        // 0 none, 1-96 a note, 255 key-off
-    uint8_t instrument;  // 0 none, 1-128
+    uint8_t note;        // 0 none, 1 to kLastNote a note, or kNoteKeyOff
+    uint8_t instrument;  // 0 none, 1 to kLastInstrument
     uint8_t volume;      // volume-column byte
-    uint8_t effect;
+    uint8_t effect;      // an XmEffect
     uint8_t param;
 };
 
@@ -40,16 +42,16 @@ struct Sample {
     int8_t finetune;
     uint32_t panning;
     uint8_t bits;
-    uint8_t loop_mode;  // 1 none, 2 forward, 4 ping-pong
+    uint8_t loop_mode;  // an XmLoopMode
     int8_t relative_note;
 };
 
 struct Instrument {
     int32_t sample_count;
-    Sample* samples[16];  // slots past sample_count point at empty_sample
-    uint8_t sample_map[96];
-    EnvelopePoint volume_envelope[12];
-    EnvelopePoint panning_envelope[12];
+    Sample* samples[kInstrumentSamples];  // slots past sample_count point at empty_sample
+    uint8_t sample_map[kLastNote];
+    EnvelopePoint volume_envelope[kEnvelopePoints];
+    EnvelopePoint panning_envelope[kEnvelopePoints];
     uint8_t volume_point_count;
     uint8_t panning_point_count;
     uint8_t volume_sustain;
@@ -58,7 +60,7 @@ struct Instrument {
     uint8_t panning_sustain;
     uint8_t panning_loop_start;
     uint8_t panning_loop_end;
-    uint8_t volume_envelope_flags;  // bit 0 on, bit 1 sustain, bit 2 loop
+    uint8_t volume_envelope_flags;  // XmEnvelopeFlag bits
     uint8_t panning_envelope_flags;
     uint8_t autovib_type;
     uint8_t autovib_sweep;
@@ -81,7 +83,7 @@ struct Module {
     int32_t used_pattern_count;
     int32_t pattern_count;
     int16_t instrument_count;
-    uint16_t flags;  // bit 0: linear frequency table
+    uint16_t flags;  // kSongLinearFrequencyTable
     int16_t default_speed;
     int16_t default_bpm;
     uint8_t orders[256];
@@ -113,6 +115,8 @@ using FileOpen = void* (*)(void* name);
 using FileClose = int (*)(void* handle);
 using FileRead = void (*)(void* destination, int32_t count, void* handle);
 using FileSeek = void (*)(void* handle, int32_t offset, uint8_t mode);
+// The modes of FileSeek: where the offset counts from.
+enum : uint8_t { kSeekFromStart = 0, kSeekFromCurrent = 1, kSeekFromEnd = 2 };
 using FileTell = int32_t (*)(void* handle);
 
 struct FileCallbacks {

@@ -23,10 +23,6 @@ const int16_t* music_render_block(Module* module) {
     return render.pcm.data();
 }
 
-const float* music_render_area(const Module* module) {
-    return module && module->play->render.active ? module->play->render.area.data() : nullptr;
-}
-
 void music_render_stop(Module* module) {
     if (!module) return;
     RenderBuffers& render = module->play->render;

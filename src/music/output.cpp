@@ -2,7 +2,7 @@
 
 #include "music/block_fill.h"
 #include "music/channel.h"
-#include "music/loader.h"
+#include "music/play_state.h"
 #include "platform/heap.h"
 #include "platform/kernel.h"
 #include "platform/waveout.h"
@@ -79,12 +79,15 @@ DWORD music_mix_thread(void*) {
     return 0;
 }
 
-uint32_t query_block(Module* module, int field) {
+// What a position query reads from the heard block's record.
+enum class BlockField { order, row, time_ms };
+
+uint32_t query_block(Module* module, BlockField field) {
     if (!module || !block_info_ring) return 0;
     const BlockInfo& info = block_info_ring[heard_block.load()];
     switch (field) {
-        case 0: return info.order.load(std::memory_order_relaxed);
-        case 1: return info.row.load(std::memory_order_relaxed);
+        case BlockField::order: return info.order.load(std::memory_order_relaxed);
+        case BlockField::row: return info.row.load(std::memory_order_relaxed);
         default: return static_cast<uint32_t>(info.time_ms.load(std::memory_order_relaxed));
     }
 }
@@ -183,9 +186,9 @@ bool music_free(Module* module) {
     return music_release(module);
 }
 
-uint32_t music_get_order(Module* module) { return query_block(module, 0); }
-uint32_t music_get_row(Module* module) { return query_block(module, 1); }
-int32_t music_get_time(Module* module) { return static_cast<int32_t>(query_block(module, 2)); }
+uint32_t music_get_order(Module* module) { return query_block(module, BlockField::order); }
+uint32_t music_get_row(Module* module) { return query_block(module, BlockField::row); }
+int32_t music_get_time(Module* module) { return static_cast<int32_t>(query_block(module, BlockField::time_ms)); }
 
 const int16_t* music_pcm_ring() { return pcm_ring; }
 int32_t music_write_block() { return write_block; }

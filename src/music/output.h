@@ -1,21 +1,14 @@
 // Audio output and playback control: the looping PCM ring on the wave-out
 // device, the mixing thread that refills it, and the position queries. One
-// device plays one song at a time; the offline path (offline_render.h) has
-// no such limit.
+// device plays one song at a time; the library's players (quillfen/xm.h)
+// have no such limit.
 #pragma once
 #include <atomic>
 #include <cstdint>
 
+#include "music/block_info.h"
 #include "music/module.h"
-#include "music/play_state.h"
-
-// The song position recorded for one block of the ring. Written by the
-// mixing thread, read by the queries on the main thread.
-struct BlockInfo {
-    std::atomic<uint8_t> order;
-    std::atomic<uint8_t> row;
-    std::atomic<int32_t> time_ms;
-};
+#include "music/output_geometry.h"
 
 // One writer each: stop_request (main thread), fill_busy and thread_done
 // (mixing thread).

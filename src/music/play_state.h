@@ -7,24 +7,8 @@
 #include <vector>
 
 #include "music/channel.h"
+#include "music/output_geometry.h"
 #include "music/voice.h"
-
-// Sizes that follow from the output rate.
-struct OutputGeometry {
-    uint32_t rate;
-    int32_t block_frames;  // 20 ms, rounded up to a multiple of 4
-    int32_t ring_frames;   // the device's looping ring: 100 blocks
-    float inv_rate;
-    int32_t ramp_frames;  // the length of a volume ramp
-    float ramp_recip;
-};
-
-// The rates the output accepts; below 1000 Hz a block would hold no frames.
-constexpr uint32_t kMinOutputRate = 1000;
-constexpr uint32_t kMaxOutputRate = 768000;
-constexpr int32_t kBlockCount = 100;
-
-OutputGeometry output_geometry(uint32_t rate);
 
 // Linear-table frequencies by argument: pow_f costs more than the rest of a
 // channel's tick, while vibrato and slides bring the same pitches back tick

@@ -21,9 +21,9 @@ Lookup lookup(const Module* m, const Channel* c) {
     // shared by every player, so nothing here writes to it.
     if (c->latched_instrument >= m->instrument_count) return {&empty_instrument, &empty_sample};
     const Instrument* instrument = &m->instruments[c->latched_instrument];
-    // latched_note stays below 96: notes outside 1-96 never latch.
+    // latched_note stays below kLastNote: notes outside 1 to kLastNote never latch.
     const uint8_t slot = instrument->sample_map[c->latched_note];
-    Sample* sample = slot < 16 ? instrument->samples[slot] : &empty_sample;
+    Sample* sample = slot < kInstrumentSamples ? instrument->samples[slot] : &empty_sample;
     return {instrument, sample ? sample : &empty_sample};
 }
 
@@ -54,7 +54,7 @@ int32_t restart_position(const Module* m) {
     return (m->restart_order >= 0 && m->restart_order < m->song_length) ? m->restart_order : 0;
 }
 
-bool is_note(uint8_t note) { return note >= 1 && note <= 96; }
+bool is_note(uint8_t note) { return note >= 1 && note <= kLastNote; }
 
 void remember(uint8_t* memory, uint8_t value) {
     if (value != 0) *memory = value;
@@ -77,12 +77,12 @@ void volume_slide_tick(Channel* c) {
 }
 
 void step_envelopes(Channel* c, const Instrument* instrument) {
-    if ((instrument->volume_envelope_flags & 1) && !c->volume_envelope_finished) {
+    if ((instrument->volume_envelope_flags & kEnvelopeOn) && !c->volume_envelope_finished) {
         envelope_step(c, volume_envelope_state(c), instrument->volume_envelope_flags, instrument->volume_point_count,
                       instrument->volume_envelope, instrument->volume_loop_end, instrument->volume_loop_start,
                       instrument->volume_sustain, kUpdateVolume);
     }
-    if ((instrument->panning_envelope_flags & 1) && !c->panning_envelope_finished) {
+    if ((instrument->panning_envelope_flags & kEnvelopeOn) && !c->panning_envelope_finished) {
         envelope_step(c, panning_envelope_state(c), instrument->panning_envelope_flags,
                       instrument->panning_point_count, instrument->panning_envelope, instrument->panning_loop_end,
                       instrument->panning_loop_start, instrument->panning_sustain, kUpdatePanning);
@@ -96,7 +96,7 @@ void step_fadeout(Channel* c, const Instrument* instrument) {
 }
 
 void set_envelope_position(Channel* c, const Instrument* instrument, uint8_t param) {
-    if (!(instrument->volume_envelope_flags & 1)) return;
+    if (!(instrument->volume_envelope_flags & kEnvelopeOn)) return;
     const EnvelopePoint* t = instrument->volume_envelope;
     const int32_t n = instrument->volume_point_count;
     const int32_t p = param;
@@ -156,21 +156,23 @@ struct RowContext {
 void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
     Channel* c = r.c;
     switch (x) {
-        case 0x1:
+        case kExtendedFinePortamentoUp:
             remember(&c->fine_up_memory, y);
             add_period(c, -4 * c->fine_up_memory);
             break;
-        case 0x2:
+        case kExtendedFinePortamentoDown:
             remember(&c->fine_down_memory, y);
             add_period(c, 4 * c->fine_down_memory);
             break;
-        case 0x4: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y); break;
+        case kExtendedVibratoWaveform:
+            c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y);
+            break;
         // Written into the song's sample, so later notes on it keep it. The
         // empty sample is shared by every player and never sounds: it stays as it is.
-        case 0x5:
+        case kExtendedSetFinetune:
             if (r.sample != &empty_sample) r.sample->finetune = static_cast<int8_t>(y);
             break;
-        case 0x6:
+        case kExtendedPatternLoop:
             if (y == 0) {
                 c->pattern_loop_row = r.m->row;
             } else {
@@ -178,28 +180,30 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
                 if (c->pattern_loop_count != 0) r.m->play->loop_jump_row = c->pattern_loop_row;
             }
             break;
-        case 0x7: c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0x0F) | (y << 4)); break;
-        case 0x8:
+        case kExtendedTremoloWaveform:
+            c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0x0F) | (y << 4));
+            break;
+        case kExtendedSetPanning:
             c->panning = 16 * y;
             c->update_flags |= kUpdatePanning;
             break;
-        case 0xA:
+        case kExtendedFineVolumeUp:
             remember(&c->fine_volume_memory, y);
             c->volume = std::min(c->volume + c->fine_volume_memory, 64);
             c->update_flags |= kUpdateVolume;
             break;
-        case 0xB:
+        case kExtendedFineVolumeDown:
             remember(&c->fine_volume_memory, y);
             c->volume = std::max(c->volume - c->fine_volume_memory, 0);
             c->update_flags |= kUpdateVolume;
             break;
-        case 0xD:
+        case kExtendedNoteDelay:
             c->update_flags &= ~(kUpdatePitch | kUpdateVolume | kUpdatePanning | kUpdateTrigger);
             c->period = r.saved_period;
             c->volume = r.saved_volume;
             c->panning = r.saved_panning;
             break;
-        case 0xE: r.m->pattern_delay = y * r.m->speed; break;
+        case kExtendedPatternDelay: r.m->pattern_delay = y * r.m->speed; break;
         default: break;
     }
 }
@@ -210,36 +214,36 @@ void effect_row(const RowContext& r) {
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
-        case 0x1: remember(&c->porta_up_memory, param); break;
-        case 0x2: remember(&c->porta_down_memory, param); break;
-        case 0x3:
+        case kEffectPortamentoUp: remember(&c->porta_up_memory, param); break;
+        case kEffectPortamentoDown: remember(&c->porta_down_memory, param); break;
+        case kEffectTonePortamento:
             remember(&c->porta_speed, param);
             c->porta_target = c->note_period;
             c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
             break;
-        case 0x4:
+        case kEffectVibrato:
             if (x) c->vibrato_speed = x;
             if (y) c->vibrato_depth = y;
             vibrato_apply(c);
             break;
-        case 0x5:
+        case kEffectTonePortamentoVolumeSlide:
             c->porta_target = c->note_period;
             remember(&c->volume_slide_memory, param);
             c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
             break;
-        case 0x6:
+        case kEffectVibratoVolumeSlide:
             remember(&c->volume_slide_memory, param);
             vibrato_apply(c);
             break;
-        case 0x7:
+        case kEffectTremolo:
             if (x) c->tremolo_speed = x;
             if (y) c->tremolo_depth = y;
             break;
-        case 0x8:
+        case kEffectSetPanning:
             c->panning = param;
             c->update_flags |= kUpdatePanning;
             break;
-        case 0x9: {
+        case kEffectSampleOffset: {
             if (param) c->sample_offset_memory = param;
             const uint32_t offset = static_cast<uint32_t>(c->sample_offset_memory) * 256;
             if (offset < r.sample->loop_start + r.sample->loop_length) {
@@ -250,54 +254,54 @@ void effect_row(const RowContext& r) {
             }
             break;
         }
-        case 0xA: remember(&c->volume_slide_memory, param); break;
-        case 0xB:
+        case kEffectVolumeSlide: remember(&c->volume_slide_memory, param); break;
+        case kEffectPositionJump:
             m->next_row = 0;
             m->next_order = param >= m->song_length ? 0 : param;
             m->play->jump_mark = true;
             break;
-        case 0xC:
+        case kEffectSetVolume:
             c->volume = param;
             c->update_flags |= kUpdateVolume;
             break;
-        case 0xD:
+        case kEffectPatternBreak:
             m->next_row = 10 * x + y;
             if (m->next_row > 63) m->next_row = 0;
             if (!m->play->jump_mark) m->next_order = m->order + 1;
             if (m->next_order >= m->song_length) m->next_order = 0;
             break;
-        case 0xE: extended_row(r, x, y); break;
-        case 0xF:
+        case kEffectExtended: extended_row(r, x, y); break;
+        case kEffectSetSpeedTempo:
             if (param < 32) m->speed = param; else replay_set_bpm(m, param);
             break;
-        case 0x10:
+        case kEffectSetGlobalVolume:
             m->global_volume = std::min<int32_t>(param, 64);
             c->update_flags |= kUpdateVolume;
             break;
-        case 0x11: remember(&m->global_volume_slide, param); break;
-        case 0x15: set_envelope_position(c, r.instrument, param); break;
-        case 0x19:
+        case kEffectGlobalVolumeSlide: remember(&m->global_volume_slide, param); break;
+        case kEffectSetEnvelopePosition: set_envelope_position(c, r.instrument, param); break;
+        case kEffectPanningSlide:
             remember(&c->panning_slide_memory, param);
             if (param) c->update_flags |= kUpdatePanning;
             break;
-        case 0x1B:
+        case kEffectMultiRetrigger:
             if (param) {
                 c->retrig_volume_code = x;
                 c->retrig_interval = y;
             }
             break;
-        case 0x1D:
+        case kEffectTremor:
             if (param) {
                 c->tremor_on = static_cast<uint8_t>(x + 1);
                 c->tremor_off = static_cast<uint8_t>(y + 1);
             }
             tremor_apply(c);
             break;
-        case 0x21:
-            if (x == 1) {
+        case kEffectExtraFinePortamento:
+            if (x == kExtraFinePortamentoUp) {
                 remember(&c->extra_fine_up_memory, y);
                 add_period(c, -c->extra_fine_up_memory);
-            } else if (x == 2) {
+            } else if (x == kExtraFinePortamentoDown) {
                 remember(&c->extra_fine_down_memory, y);
                 add_period(c, c->extra_fine_down_memory);
             }
@@ -310,16 +314,16 @@ void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
     Channel* c = r.c;
     const int32_t tick = r.m->tick;
     switch (x) {
-        case 0x9:
+        case kExtendedRetrigger:
             if (y && tick % y == 0) c->update_flags |= kUpdatePitch | kUpdateVolume | kUpdateTrigger;
             break;
-        case 0xC:
+        case kExtendedNoteCut:
             if (tick == y) {
                 c->volume = 0;
                 c->update_flags |= kUpdateVolume;
             }
             break;
-        case 0xD:
+        case kExtendedNoteDelay:
             if (tick == y) {
                 channel_reset(c, r.sample);
                 c->period = c->note_period;
@@ -342,7 +346,7 @@ void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
         case 2: semitones = y; break;
         default: break;
     }
-    if (r.m->flags & 1) {
+    if (r.m->flags & kSongLinearFrequencyTable) {
         c->period_offset = 64 * semitones;
     } else {
         const int32_t f = r.sample->finetune;
@@ -357,36 +361,36 @@ void effect_tick(const RowContext& r) {
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
-        case 0x0:
+        case kEffectArpeggio:
             if (param) arpeggio_tick(r, x, y);
             break;
-        case 0x1:
+        case kEffectPortamentoUp:
             add_period(c, -4 * c->porta_up_memory);
             if (c->period < 56) c->period = 56;
             c->update_flags |= kUpdatePitch;
             break;
-        case 0x2:
+        case kEffectPortamentoDown:
             add_period(c, 4 * c->porta_down_memory);
             c->update_flags |= kUpdatePitch;
             break;
-        case 0x3: tone_porta_step(c); break;
-        case 0x4:
+        case kEffectTonePortamento: tone_porta_step(c); break;
+        case kEffectVibrato:
             vibrato_apply(c);
             vibrato_advance(c);
             break;
-        case 0x5:
+        case kEffectTonePortamentoVolumeSlide:
             tone_porta_step(c);
             volume_slide_tick(c);
             break;
-        case 0x6:
+        case kEffectVibratoVolumeSlide:
             vibrato_apply(c);
             vibrato_advance(c);
             volume_slide_tick(c);
             break;
-        case 0x7: tremolo_apply(c); break;
-        case 0xA: volume_slide_tick(c); break;
-        case 0xE: extended_tick(r, x, y); break;
-        case 0x11: {
+        case kEffectTremolo: tremolo_apply(c); break;
+        case kEffectVolumeSlide: volume_slide_tick(c); break;
+        case kEffectExtended: extended_tick(r, x, y); break;
+        case kEffectGlobalVolumeSlide: {
             const uint8_t slide = m->global_volume_slide;
             if (slide >> 4) {
                 m->global_volume = std::min(m->global_volume + (slide >> 4), 64);
@@ -395,7 +399,7 @@ void effect_tick(const RowContext& r) {
             }
             break;
         }
-        case 0x19: {
+        case kEffectPanningSlide: {
             const uint8_t slide = c->panning_slide_memory;
             if (slide >> 4) {
                 c->panning = std::min(c->panning + (slide >> 4), 255);
@@ -405,13 +409,13 @@ void effect_tick(const RowContext& r) {
             c->update_flags |= kUpdatePanning;
             break;
         }
-        case 0x1B:
+        case kEffectMultiRetrigger:
             if (c->retrig_interval && m->tick % c->retrig_interval == 0) {
                 retrigger_volume(c);
                 c->update_flags |= kUpdateTrigger;
             }
             break;
-        case 0x1D: tremor_apply(c); break;
+        case kEffectTremor: tremor_apply(c); break;
         default: break;
     }
 }
@@ -419,37 +423,37 @@ void effect_tick(const RowContext& r) {
 void volume_column_tick(Channel* c, uint8_t v) {
     const uint8_t y = v & 15;
     switch (v >> 4) {
-        case 0x6:
-        case 0x7:
-        case 0xD:
-        case 0xE: volume_column_row(c, v); break;
-        case 0xB:
+        case kVolumeSlideDown:
+        case kVolumeSlideUp:
+        case kVolumePanningSlideLeft:
+        case kVolumePanningSlideRight: volume_column_row(c, v); break;
+        case kVolumeVibrato:
             c->vibrato_depth = y;
             vibrato_apply(c);
             vibrato_advance(c);
             break;
-        case 0xF: tone_porta_step(c); break;
+        case kVolumeTonePortamento: tone_porta_step(c); break;
         default: break;
     }
 }
 
 void row_channel(Module* m, Channel* c, const PatternCell* cell) {
-    const bool porta = cell->effect == 0x3 || cell->effect == 0x5;
+    const bool porta = cell->effect == kEffectTonePortamento || cell->effect == kEffectTonePortamentoVolumeSlide;
     // Notes outside the format's 1-96 (other than key-off) count as no note.
-    const uint8_t note = (is_note(cell->note) || cell->note == 255) ? cell->note : 0;
+    const uint8_t note = (is_note(cell->note) || cell->note == kNoteKeyOff) ? cell->note : 0;
     if (cell->instrument != 0 && !porta) c->latched_instrument = static_cast<uint8_t>(cell->instrument - 1);
     if (is_note(note) && !porta) c->latched_note = static_cast<uint8_t>(note - 1);
     const Lookup found = lookup(m, c);
     RowContext r{m, c, cell, found.sample, found.instrument, c->period, c->volume, c->panning};
 
-    if (c->row_effect == 0x7 && cell->effect != 0x7) c->volume += c->volume_offset;
+    if (c->row_effect == kEffectTremolo && cell->effect != kEffectTremolo) c->volume += c->volume_offset;
     c->volume_offset = 0;
     c->update_flags = 0;
     c->row_effect = cell->effect;
 
     if (is_note(note)) {
         c->real_note = static_cast<uint8_t>(note + found.sample->relative_note - 1);
-        if (m->flags & 1) {
+        if (m->flags & kSongLinearFrequencyTable) {
             c->note_period = 7680 - 64 * c->real_note - found.sample->finetune / 2;
         } else {
             c->note_period = amiga_period(c->real_note, found.sample->finetune);
@@ -461,12 +465,12 @@ void row_channel(Module* m, Channel* c, const PatternCell* cell) {
     c->update_flags |= kUpdatePitch | kUpdateVolume;
     if (cell->instrument != 0) channel_reset(c, found.sample);
     if (cell->volume != 0) volume_column_row(c, cell->volume);
-    if (note == 255 || cell->effect == 0x14) c->key_off = 1;
+    if (note == kNoteKeyOff || cell->effect == kEffectKeyOff) c->key_off = 1;
 
     const Instrument* instrument = found.instrument;
     step_envelopes(c, instrument);
     // A released note without a volume envelope is silent at once.
-    if (!(instrument->volume_envelope_flags & 1) && c->key_off) c->volume_envelope_value = 0;
+    if (!(instrument->volume_envelope_flags & kEnvelopeOn) && c->key_off) c->volume_envelope_value = 0;
     step_fadeout(c, instrument);
     effect_row(r);
     auto_vibrato_apply(c, instrument);
@@ -500,45 +504,45 @@ void channel_reset(Channel* c, const Sample* sample) {
     c->fadeout_volume = 65536;
     c->auto_vibrato_position = 0;
     c->auto_vibrato_sweep = 0;
-    if ((c->waveform_control & 0x0F) < 4) c->vibrato_position = 0;
-    if ((c->waveform_control >> 4) < 4) c->tremolo_position = 0;
+    if ((c->waveform_control & 0x0F) < kWaveformKeepPhase) c->vibrato_position = 0;
+    if ((c->waveform_control >> 4) < kWaveformKeepPhase) c->tremolo_position = 0;
     c->tremor_counter = 0;
     c->update_flags |= kUpdateVolume | kUpdatePanning;
 }
 
 void volume_column_row(Channel* c, uint8_t v) {
     const uint8_t y = v & 15;
-    if (v >= 0x10 && v <= 0x50) {
-        c->volume = v - 16;
+    if (v >= kVolumeColumnSetFirst && v <= kVolumeColumnSetLast) {
+        c->volume = v - kVolumeColumnSetFirst;
         c->update_flags |= kUpdateVolume;
         return;
     }
     switch (v >> 4) {
-        case 0x6:
-        case 0x8:
+        case kVolumeSlideDown:
+        case kVolumeFineSlideDown:
             c->volume = std::max(c->volume - y, 0);
             c->update_flags |= kUpdateVolume;
             break;
-        case 0x7:
-        case 0x9:
+        case kVolumeSlideUp:
+        case kVolumeFineSlideUp:
             c->volume = std::min(c->volume + y, 64);
             c->update_flags |= kUpdateVolume;
             break;
-        case 0xA: c->vibrato_speed = y; break;
-        case 0xB: c->vibrato_depth = y; break;
-        case 0xC:
+        case kVolumeVibratoSpeed: c->vibrato_speed = y; break;
+        case kVolumeVibrato: c->vibrato_depth = y; break;
+        case kVolumeSetPanning:
             c->panning = 16 * y;
             c->update_flags |= kUpdatePanning;
             break;
-        case 0xD:
+        case kVolumePanningSlideLeft:
             c->panning -= y;
             c->update_flags |= kUpdatePanning;
             break;
-        case 0xE:
+        case kVolumePanningSlideRight:
             c->panning += y;
             c->update_flags |= kUpdatePanning;
             break;
-        case 0xF:
+        case kVolumeTonePortamento:
             if (y) c->porta_speed = static_cast<uint8_t>(16 * y);
             c->porta_target = c->note_period;
             c->update_flags &= ~kUpdateTrigger;

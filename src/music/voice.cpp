@@ -28,7 +28,7 @@ Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
     v->sample = sample;
     if (v->start_offset >= sample->loop_start + sample->loop_length) v->start_offset = 0;
     v->position = static_cast<uint64_t>(v->start_offset) << 32;
-    v->direction = 1;
+    v->direction = kVoiceForward;
     v->start_offset = 0;
     v->level_left = 0;
     v->level_right = 0;
@@ -81,7 +81,7 @@ int64_t linear_frequency(FrequencyCache* cache, int32_t period, int32_t period_o
 
 void update_pitch(const Channel* c, const Module* m, Voice* v) {
     int64_t f;
-    if (m->flags & 1) {
+    if (m->flags & kSongLinearFrequencyTable) {
         f = linear_frequency(&m->play->frequencies, c->period, c->period_offset);
     } else {
         // 14317056, not 8363 * 1712, as the player has always used.

@@ -16,7 +16,7 @@ struct Voice {
     int32_t gain_right;
     uint64_t position;  // 32.32 frames
     uint64_t step;      // 32.32 frames per output frame
-    int32_t direction;  // 1 forward, 2 backward
+    int32_t direction;  // kVoiceForward or kVoiceBackward
     int32_t ramp_target_left;
     int32_t ramp_target_right;
     int32_t level_left;  // 1/256 gain steps
@@ -25,6 +25,10 @@ struct Voice {
     float ramp_delta_right;
     int32_t ramp_remaining;
 };
+
+// Voice::direction: a ping-pong loop plays its sample backward on every
+// second pass.
+enum VoiceDirection : int32_t { kVoiceForward = 1, kVoiceBackward = 2 };
 
 // Two banks of 32; voice i and i + 32 are partners.
 constexpr int kVoiceCount = 64;

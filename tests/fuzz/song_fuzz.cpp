@@ -5,7 +5,7 @@
 #include "fuzz_song.h"
 #include "music/block_fill.h"
 #include "music/loader.h"
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/offline_render.h"
 #include "music/play_state.h"
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "music/xm_format.h"
 #include "xm_writer.h"
 
 namespace {
@@ -24,7 +25,11 @@ int main(int argc, char** argv) {
     song.orders = {0, 1, 0};
     for (int p = 0; p < 2; ++p) {
         xmw::Pattern pattern{16, {}, p ? xmw::Coding::unpacked : xmw::Coding::packed};
-        const uint8_t effects[] = {0x0, 0x1, 0x3, 0x4, 0x7, 0x9, 0xA, 0xB, 0xD, 0xE, 0xF, 0x11, 0x15, 0x19, 0x1B, 0x1D};
+        const uint8_t effects[] = {
+            kEffectArpeggio,       kEffectPortamentoUp,      kEffectTonePortamento,      kEffectVibrato,
+            kEffectTremolo,        kEffectSampleOffset,      kEffectVolumeSlide,         kEffectPositionJump,
+            kEffectPatternBreak,   kEffectExtended,          kEffectSetSpeedTempo,       kEffectGlobalVolumeSlide,
+            kEffectSetEnvelopePosition, kEffectPanningSlide, kEffectMultiRetrigger,      kEffectTremor};
         for (int row = 0; row < 16; ++row) {
             pattern.at(row, row % 4, 4) = {static_cast<uint8_t>(30 + row), static_cast<uint8_t>(1 + row % 2),
                                            static_cast<uint8_t>(0x10 + row * 8), effects[row], 0x42};
@@ -36,11 +41,11 @@ int main(int argc, char** argv) {
     a.samples[0].loop_start = 50;
     a.samples[0].loop_length = 200;
     a.volume.points = {{0, 0}, {5, 64}, {20, 30}};
-    a.volume.flags = 7;
+    a.volume.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     a.volume.sustain = 1;
     a.volume.loop_end = 2;
     a.panning.points = {{0, 0}, {10, 64}};
-    a.panning.flags = 1;
+    a.panning.flags = kEnvelopeOn;
     a.vibrato_depth = 10;
     a.vibrato_rate = 20;
     a.fadeout = 500;

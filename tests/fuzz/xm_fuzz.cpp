@@ -8,7 +8,7 @@
 #include <string>
 
 #include "music/memory_file.h"
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/offline_render.h"
 #include "support/sample_invariant.h"
 

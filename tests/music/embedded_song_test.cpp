@@ -24,7 +24,7 @@ struct EmbeddedSong : ::testing::Test {
 TEST_F(EmbeddedSong, IsAnOriginalXmOfTheRightShape) {
     EXPECT_GE(song_size, 40 * 1024);
     EXPECT_LE(song_size, 150 * 1024);
-    EXPECT_EQ(module->flags & 1, 1);  // linear frequency table
+    EXPECT_EQ(module->flags & kSongLinearFrequencyTable, kSongLinearFrequencyTable);
     EXPECT_GE(module->channel_count, 8);
     EXPECT_LE(module->channel_count, 16);
     music_set_rate(module, 44100);

@@ -12,6 +12,7 @@
 #include "platform/fake/recording.h"
 #include "music/song_length.h"
 #include "support/replay_harness.h"
+#include "support/xm_params.h"
 
 namespace {
 struct HostileCase {
@@ -30,7 +31,9 @@ class HostileSong : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileSong, LoadsSafelyOrIsRefused) {
     TestSong t(4, 16);
-    for (int row = 0; row < 16; ++row) t.cell(row, row % 4) = {static_cast<uint8_t>(20 + row * 3), 1, 0, 0x0, 0x37};
+    for (int row = 0; row < 16; ++row) {
+        t.cell(row, row % 4) = {static_cast<uint8_t>(20 + row * 3), 1, 0, kEffectArpeggio, 0x37};
+    }
     GetParam().damage(t);
     const std::vector<uint8_t> image = xmw::write(t.song);
     ModulePtr m = load_xm(image);
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"envelope_ticks_backwards",
                     [](TestSong& t) {
                         t.instrument().volume.points = {{50, 64}, {10, 0}, {5, 64}};
-                        t.instrument().volume.flags = 7;
+                        t.instrument().volume.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
                         t.instrument().volume.loop_start = 2;
                         t.instrument().volume.loop_end = 1;
                     },
@@ -78,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"envelope_values_beyond_64",
                     [](TestSong& t) {
                         t.instrument().panning.points = {{0, 60000}, {10, 65535}};
-                        t.instrument().panning.flags = 1;
+                        t.instrument().panning.flags = kEnvelopeOn;
                     },
                     true},
         HostileCase{"auto_vibrato_type_9",
@@ -89,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         HostileCase{"position_jumps_everywhere",
                     [](TestSong& t) {
-                        t.cell(0, 0) = {0, 0, 0, 0xB, 0xFF};
-                        t.cell(0, 1) = {0, 0, 0, 0xD, 0x99};
-                        t.cell(0, 2) = {0, 0, 0, 0xE, 0x6F};
-                        t.cell(0, 3) = {0, 0, 0, 0xE, 0xEF};
+                        t.cell(0, 0) = {0, 0, 0, kEffectPositionJump, 0xFF};
+                        t.cell(0, 1) = {0, 0, 0, kEffectPatternBreak, 0x99};
+                        t.cell(0, 2) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 15)};
+                        t.cell(0, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 15)};
                     },
                     true},
         HostileCase{"endless_porta_down",
                     [](TestSong& t) {
-                        for (int row = 0; row < 16; ++row) t.cell(row, 3) = {0, 0, 0, 0x2, 0xFF};
+                        for (int row = 0; row < 16; ++row) t.cell(row, 3) = {0, 0, 0, kEffectPortamentoDown, 0xFF};
                         t.song.speed = 31;
                     },
                     true},

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "support/xm_load.h"
+#include "support/xm_params.h"
 #include "xm_writer.h"
 
 namespace {
@@ -13,14 +14,14 @@ std::vector<uint8_t> small_song() {
     song.channels = 3;
     song.orders = {0, 1, 0};
     song.patterns = {xmw::Pattern{4, {}, xmw::Coding::packed}, xmw::Pattern{2, {}, xmw::Coding::unpacked}};
-    song.patterns[0].at(0, 0, 3) = {49, 1, 0x30, 0x0A, 0x0F};
-    song.patterns[0].at(3, 2, 3) = {97, 2, 0, 0x0E, 0x61};
+    song.patterns[0].at(0, 0, 3) = {49, 1, 0x30, kEffectVolumeSlide, 0x0F};
+    song.patterns[0].at(3, 2, 3) = {kFileNoteKeyOff, 2, 0, kEffectExtended, extended(kExtendedPatternLoop, 1)};
     xmw::Instrument lead = xmw::single_sample_instrument(xmw::sine_sample(40, 10, false, 100));
     lead.samples[0].loop = xmw::pingpong_loop;
     lead.samples[0].loop_start = 5;
     lead.samples[0].loop_length = 30;
     lead.volume.points = {{0, 0}, {4, 64}, {10, 32}};
-    lead.volume.flags = 7;
+    lead.volume.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     lead.volume.loop_end = 2;
     xmw::Instrument bass = xmw::single_sample_instrument(xmw::sine_sample(30, 15, true, 9000));
     bass.samples.push_back(xmw::sine_sample(12, 4, false, 50));

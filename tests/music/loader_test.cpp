@@ -63,10 +63,10 @@ TEST(Loader, HeaderFieldsAndCounts) {
 TEST(Loader, CellCodingAndNormalisation) {
     xmw::Song song = one_pattern_song(2, 3);
     xmw::Pattern& p = song.patterns[0];
-    p.at(0, 0, 2) = {97, 129, 0x40, 0x0C, 0x20};
+    p.at(0, 0, 2) = {kFileNoteKeyOff, 129, 0x40, kEffectSetVolume, 0x20};
     p.at(0, 1, 2) = {96, 128, 0, 0, 0};
     p.at(1, 0, 2) = {98, 1, 0, 0, 0};
-    p.at(2, 1, 2) = {0, 0, 0, 0x0F, 0x06};
+    p.at(2, 1, 2) = {0, 0, 0, kEffectSetSpeedTempo, 0x06};
     ModulePtr m = load_xm(xmw::write(song));
     ASSERT_TRUE(m);
     const PatternCell* c = m->patterns[0].cells;
@@ -86,7 +86,7 @@ TEST(Loader, CellCodingAndNormalisation) {
 TEST(Loader, UnpackedNoteZeroConsumesFourBytes) {
     xmw::Song song = one_pattern_song(2, 2);
     song.patterns[0].coding = xmw::Coding::unpacked;
-    song.patterns[0].at(0, 0, 2) = {0, 3, 0x20, 0x01, 0x02};
+    song.patterns[0].at(0, 0, 2) = {0, 3, 0x20, kEffectPortamentoUp, 0x02};
     song.patterns[0].at(1, 1, 2) = {49, 1, 0, 0, 0};
     ModulePtr m = load_xm(xmw::write(song));
     ASSERT_TRUE(m);
@@ -191,13 +191,15 @@ TEST_P(LoopConversion, ModeAndPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, LoopConversion,
-    ::testing::Values(LoopCase{"none", 0, 10, 20, 1, 0, 100}, LoopCase{"forward", 1, 10, 20, 2, 10, 20},
-                      LoopCase{"pingpong", 2, 10, 20, 4, 10, 20}, LoopCase{"both_bits", 3, 10, 20, 4, 10, 20},
-                      LoopCase{"zero_length", 1, 10, 0, 1, 0, 100},
+    ::testing::Values(LoopCase{"none", xmw::no_loop, 10, 20, kLoopNone, 0, 100},
+                      LoopCase{"forward", xmw::forward_loop, 10, 20, kLoopForward, 10, 20},
+                      LoopCase{"pingpong", xmw::pingpong_loop, 10, 20, kLoopPingPong, 10, 20},
+                      LoopCase{"both_bits", xmw::forward_loop | xmw::pingpong_loop, 10, 20, kLoopPingPong, 10, 20},
+                      LoopCase{"zero_length", xmw::forward_loop, 10, 0, kLoopNone, 0, 100},
                       // Up to 8 frames past the end the tail holds the guard frame.
-                      LoopCase{"ends_in_tail", 1, 90, 17, 2, 90, 17},
-                      LoopCase{"ends_past_tail", 1, 90, 50, 2, 90, 10},
-                      LoopCase{"starts_past_end", 2, 200, 50, 1, 0, 100}),
+                      LoopCase{"ends_in_tail", xmw::forward_loop, 90, 17, kLoopForward, 90, 17},
+                      LoopCase{"ends_past_tail", xmw::forward_loop, 90, 50, kLoopForward, 90, 10},
+                      LoopCase{"starts_past_end", xmw::pingpong_loop, 200, 50, kLoopNone, 0, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Loader, SixteenBitLengthsAndLoopsAreHalved) {
@@ -217,9 +219,9 @@ TEST(Loader, InstrumentFieldsFadeoutAndEnvelopeFlags) {
     xmw::Instrument instrument = xmw::single_sample_instrument(frames_sample({1}));
     instrument.fadeout = 4095;
     instrument.volume.points = {{0, 64}};
-    instrument.volume.flags = 1;
+    instrument.volume.flags = kEnvelopeOn;
     instrument.panning.points = {{0, 32}, {10, 0}, {20, 64}};
-    instrument.panning.flags = 7;
+    instrument.panning.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     instrument.panning.sustain = 1;
     instrument.panning.loop_start = 1;
     instrument.panning.loop_end = 2;
@@ -233,7 +235,7 @@ TEST(Loader, InstrumentFieldsFadeoutAndEnvelopeFlags) {
     const Instrument& i = m->instruments[0];
     EXPECT_EQ(i.fadeout, 8190);
     EXPECT_EQ(i.volume_envelope_flags, 0);
-    EXPECT_EQ(i.panning_envelope_flags, 7);
+    EXPECT_EQ(i.panning_envelope_flags, kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop);
     EXPECT_EQ(i.panning_point_count, 3);
     EXPECT_EQ(i.panning_envelope[1].tick, 10);
     EXPECT_EQ(i.panning_envelope[2].value, 64);
@@ -341,7 +343,7 @@ TEST(Loader, OutOfRangeEnvelopeIndicesSwitchSustainAndLoopOff) {
     xmw::Instrument instrument = xmw::single_sample_instrument(frames_sample({1}));
     instrument.volume.points = {{0, 64}, {10, 0}};
     instrument.volume.count = 40;
-    instrument.volume.flags = 7;
+    instrument.volume.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     instrument.volume.sustain = 11;
     instrument.volume.loop_end = 20;
     xmw::Song song = one_pattern_song();
@@ -349,7 +351,7 @@ TEST(Loader, OutOfRangeEnvelopeIndicesSwitchSustainAndLoopOff) {
     ModulePtr m = load_xm(xmw::write(song));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->instruments[0].volume_point_count, 12);
-    EXPECT_EQ(m->instruments[0].volume_envelope_flags, 3);
+    EXPECT_EQ(m->instruments[0].volume_envelope_flags, kEnvelopeOn | kEnvelopeSustain);
 }
 
 TEST(Loader, WithoutCallbacksReturnsNull) {

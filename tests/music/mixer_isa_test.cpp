@@ -23,7 +23,8 @@ std::unique_ptr<TestSample> random_sample(std::mt19937& rng, uint8_t mode, uint3
     std::uniform_int_distribution<int> value(-32768, 32767);
     for (int16_t& frame : frames) frame = static_cast<int16_t>(value(rng));
     const uint32_t loop_start = length / 3;
-    return std::make_unique<TestSample>(frames, mode, loop_start, length - loop_start - (mode == 4 ? 5 : 0));
+    const uint32_t loop_length = length - loop_start - (mode == kLoopPingPong ? 5 : 0);
+    return std::make_unique<TestSample>(frames, mode, loop_start, loop_length);
 }
 
 // The widest differences between neighbours, both ways, where a kernel that
@@ -47,7 +48,9 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
     EXPECT_TRUE(mixer_use_isa(isa));
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<TestSample>> samples;
-    for (uint8_t mode : {1, 2, 4, 2, 4}) samples.push_back(random_sample(rng, mode, 40 + rng() % 3000));
+    for (uint8_t mode : {kLoopNone, kLoopForward, kLoopPingPong, kLoopForward, kLoopPingPong}) {
+        samples.push_back(random_sample(rng, mode, 40 + rng() % 3000));
+    }
     samples.push_back(extreme_sample(rng, 40 + rng() % 300));
     auto play = std::make_unique<PlayState>();
     Voice* voice_table = play->voices;
@@ -58,7 +61,7 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
         const Sample& s = samples[rng() % samples.size()]->sample;
         v.sample = const_cast<Sample*>(&s);
         v.step = static_cast<uint64_t>(kSteps[rng() % std::size(kSteps)] * kOne) + rng() % 1000;
-        v.direction = s.loop_mode == 4 && rng() % 2 ? 2 : 1;
+        v.direction = s.loop_mode == kLoopPingPong && rng() % 2 ? kVoiceBackward : kVoiceForward;
         const uint64_t whole = s.loop_start + rng() % s.loop_length;
         v.position = (whole << 32) | rng();
         v.gain_left = static_cast<int32_t>(rng() % 129);

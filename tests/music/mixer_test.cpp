@@ -19,7 +19,7 @@ protected:
         Voice& v = voice_table[0];
         v.sample = s;
         v.step = step;
-        v.direction = 1;
+        v.direction = kVoiceForward;
         v.gain_left = v.ramp_target_left = gain_left;
         v.gain_right = v.ramp_target_right = gain_right;
         v.level_left = gain_left * 256;
@@ -56,11 +56,11 @@ TEST_F(Mixer, InterpolatesWithTheThirtyOneBitFraction) {
 }
 
 TEST_F(Mixer, NewNoteRampsInFromZero) {
-    TestSample s(std::vector<int16_t>(400, 10000), 2, 0, 400);
+    TestSample s(std::vector<int16_t>(400, 10000), kLoopForward, 0, 400);
     Voice& v = voice_table[0];
     v.sample = &s.sample;
     v.step = kOne;
-    v.direction = 1;
+    v.direction = kVoiceForward;
     v.gain_left = 100;
     v.gain_right = 50;
     const auto area = mix(200);
@@ -75,11 +75,11 @@ TEST_F(Mixer, NewNoteRampsInFromZero) {
 }
 
 TEST_F(Mixer, RampContinuesAcrossCallsAndRestartsOnChange) {
-    TestSample s(std::vector<int16_t>(1000, 1000), 2, 0, 1000);
+    TestSample s(std::vector<int16_t>(1000, 1000), kLoopForward, 0, 1000);
     Voice& v = voice_table[0];
     v.sample = &s.sample;
     v.step = kOne;
-    v.direction = 1;
+    v.direction = kVoiceForward;
     v.gain_left = v.gain_right = 128;
     mix(50);
     EXPECT_EQ(v.ramp_remaining, 78);
@@ -97,7 +97,7 @@ TEST_F(Mixer, RampContinuesAcrossCallsAndRestartsOnChange) {
 }
 
 TEST_F(Mixer, ForwardLoopWrapsAndKeepsTheFraction) {
-    TestSample s({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, 4, 6);
+    TestSample s({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kLoopForward, 4, 6);
     Voice& v = settled(&s.sample, 255, 255);
     v.position = (uint64_t{9} << 32) + 12345;
     mix(1);
@@ -109,33 +109,34 @@ TEST_F(Mixer, ForwardLoopWrapsAndKeepsTheFraction) {
 }
 
 TEST_F(Mixer, PingPongReflectsAndAlternatesDirection) {
-    TestSample s({0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, 4, 2, 6);  // loop 2..8
+    TestSample s({0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, kLoopPingPong, 2, 6);  // loop 2..8
     Voice& v = settled(&s.sample, 255, 255);
     v.position = uint64_t{7} << 32;
     mix(1);
-    EXPECT_EQ(v.direction, 2);
+    EXPECT_EQ(v.direction, kVoiceBackward);
     EXPECT_EQ(v.position, (uint64_t{8} << 32) - 1);  // just below the end
     std::vector<int> directions;
     for (int i = 0; i < 14; ++i) {
         mix(1);
         directions.push_back(v.direction);
     }
-    EXPECT_EQ(directions, (std::vector<int>{2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
+    const int b = kVoiceBackward, f = kVoiceForward;
+    EXPECT_EQ(directions, (std::vector<int>{b, b, b, b, b, f, f, f, f, f, f, b, b, b}));
     v.position = uint64_t{3} << 32;
-    v.direction = 2;
+    v.direction = kVoiceBackward;
     mix(1);
-    EXPECT_EQ(v.direction, 1);
+    EXPECT_EQ(v.direction, kVoiceForward);
     EXPECT_EQ(v.position, (uint64_t{2} << 32) - 1);  // one unit below the start
 }
 
 TEST_F(Mixer, PingPongFromFrameZeroReadsTheZeroInFront) {
-    TestSample s({1000, 2000, 3000, 4000}, 4, 0, 4);
+    TestSample s({1000, 2000, 3000, 4000}, kLoopPingPong, 0, 4);
     Voice& v = settled(&s.sample, 255, 255);
     v.position = uint64_t{1} << 32;
-    v.direction = 2;
+    v.direction = kVoiceBackward;
     const auto area = mix(3);  // 1, reflect at 0 to -2^-32, then forward
     EXPECT_FLOAT_EQ(area[0], 2000.0f);
-    EXPECT_EQ(v.direction, 1);
+    EXPECT_EQ(v.direction, kVoiceForward);
     // Frame -1 (zero) weighs 2^-31, frame 0 the rest.
     EXPECT_NEAR(area[2], 1000.0 * 0x7FFFFFFF / 2147483648.0, 1e-3);
 }
@@ -160,13 +161,13 @@ TEST_F(Mixer, SilentVoiceMovesAsASoundingOne) {
         int frames;
     };
     const Case cases[] = {
-        {2, kOne + 12345, uint64_t{1} << 32, 300},        // enters the loop from before it
-        {2, 7 * kOne + 3, uint64_t{30} << 32, 97},       // several passes per call
-        {2, 50 * kOne + 1, (uint64_t{59} << 32) + 5, 11},  // steps longer than the loop
-        {1, kOne / 3, uint64_t{50} << 32, 40},            // runs off the end and stops
-        {4, 3 * kOne + 99, uint64_t{40} << 32, 200},      // ping-pong, segment by segment
-        {2, kOne, uint64_t{20} << 32, 40},                // lands exactly on the loop end
-        {1, kOne, uint64_t{20} << 32, 40},                // lands exactly on the sample's end
+        {kLoopForward, kOne + 12345, uint64_t{1} << 32, 300},        // enters the loop from before it
+        {kLoopForward, 7 * kOne + 3, uint64_t{30} << 32, 97},       // several passes per call
+        {kLoopForward, 50 * kOne + 1, (uint64_t{59} << 32) + 5, 11},  // steps longer than the loop
+        {kLoopNone, kOne / 3, uint64_t{50} << 32, 40},              // runs off the end and stops
+        {kLoopPingPong, 3 * kOne + 99, uint64_t{40} << 32, 200},      // ping-pong, segment by segment
+        {kLoopForward, kOne, uint64_t{20} << 32, 40},                // lands exactly on the loop end
+        {kLoopNone, kOne, uint64_t{20} << 32, 40},                  // lands exactly on the sample's end
     };
     for (const Case& c : cases) {
         TestSample s(std::vector<int16_t>(60, 1000), c.mode, 20, 40);

@@ -11,6 +11,7 @@
 #include "platform/fake/fake_waveout.h"
 #include "platform/fake/recording.h"
 #include "support/replay_harness.h"
+#include "support/xm_params.h"
 
 namespace {
 struct Geometry {
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, GeometryFromRate,
 xmw::Song test_song() {
     TestSong t(2, 16);
     for (int row = 0; row < 16; row += 2) t.cell(row, 0) = {static_cast<uint8_t>(40 + row), 1, 0, 0, 0};
-    t.cell(4, 1) = {49, 1, 0x30, 0x4, 0x46};
+    t.cell(4, 1) = {49, 1, volume_set(32), kEffectVibrato, 0x46};
     t.song.orders = {0, 0};
     return t.song;
 }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/offline_render.h"
 #include "music/play_state.h"
 #include "support/xm_load.h"

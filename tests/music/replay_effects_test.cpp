@@ -4,6 +4,7 @@
 
 #include "music/modulators.h"
 #include "support/replay_harness.h"
+#include "support/xm_params.h"
 
 namespace {
 constexpr uint8_t kNote49 = 49;  // linear period 4608
@@ -22,15 +23,15 @@ auto volume = [](const Channel& c) { return c.volume; };
 
 TEST(ReplayEffects, ArpeggioLinear) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x0, 0x37};
-    t.cell(1, 0) = {0, 0, 0, 0x0, 0x37};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectArpeggio, 0x37};
+    t.cell(1, 0) = {0, 0, 0, kEffectArpeggio, 0x37};
     ReplayHarness h(t.song);
     EXPECT_EQ(trace(h, 8, period_offset), (std::vector<int>{0, 192, 448, 0, 192, 448, 0, 192}));
 }
 
 TEST(ReplayEffects, ArpeggioAmigaUsesNeighbourPeriods) {
     TestSong t(2, 16, false);
-    t.cell(0, 0) = {kNote49, 1, 0, 0x0, 0x37};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectArpeggio, 0x37};
     ReplayHarness h(t.song);
     const int base = amiga_period(48, 0);
     EXPECT_EQ(h.step().period, base);
@@ -41,9 +42,9 @@ TEST(ReplayEffects, ArpeggioAmigaUsesNeighbourPeriods) {
 
 TEST(ReplayEffects, PortamentoUpStopsAt56DownHasNoLimit) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x1, 0xFF};
-    t.cell(0, 1) = {kNote49, 1, 0, 0x2, 0x10};
-    t.cell(1, 1) = {0, 0, 0, 0x2, 0x00};  // memory
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectPortamentoUp, 0xFF};
+    t.cell(0, 1) = {kNote49, 1, 0, kEffectPortamentoDown, 0x10};
+    t.cell(1, 1) = {0, 0, 0, kEffectPortamentoDown, 0x00};  // memory
     ReplayHarness h(t.song);
     EXPECT_EQ(trace(h, 6, period), (std::vector<int>{4608, 3588, 2568, 1548, 528, 56}));
     EXPECT_EQ(h.channel(1).period, 4608 + 5 * 64);
@@ -54,8 +55,8 @@ TEST(ReplayEffects, PortamentoUpStopsAt56DownHasNoLimit) {
 TEST(ReplayEffects, TonePortamentoStopsOnTargetWithoutRestart) {
     TestSong t;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
-    t.cell(1, 0) = {61, 0, 0, 0x3, 0x23};  // 140 per tick toward 3840
-    t.cell(2, 0) = {0, 0, 0, 0x3, 0x00};
+    t.cell(1, 0) = {61, 0, 0, kEffectTonePortamento, 0x23};  // 140 per tick toward 3840
+    t.cell(2, 0) = {0, 0, 0, kEffectTonePortamento, 0x00};
     ReplayHarness h(t.song);
     h.tick(6);
     Voice* voice = h.channel().voice;
@@ -69,7 +70,7 @@ TEST(ReplayEffects, TonePortamentoStopsOnTargetWithoutRestart) {
 TEST(ReplayEffects, VolumeColumnPortaLatchesTheNoteAndJumps) {
     TestSong t;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
-    t.cell(1, 0) = {61, 0, 0xF2, 0, 0};
+    t.cell(1, 0) = {61, 0, volume_command(kVolumeTonePortamento, 2), 0, 0};
     ReplayHarness h(t.song);
     h.tick(6);
     Voice* voice = h.channel().voice;
@@ -83,13 +84,13 @@ TEST(ReplayEffects, VolumeColumnPortaLatchesTheNoteAndJumps) {
 TEST(ReplayModulators, VibratoValues) {
     Channel c{};
     c.vibrato_depth = 15;
-    c.waveform_control = 2;  // square
+    c.waveform_control = kWaveformSquare;
     vibrato_apply(&c);
     EXPECT_EQ(c.period_offset, -116);
     c.vibrato_position = -1;
     vibrato_apply(&c);
     EXPECT_EQ(c.period_offset, 116);
-    c.waveform_control = 0;
+    c.waveform_control = kWaveformSine;
     c.vibrato_position = 16;
     vibrato_apply(&c);
     EXPECT_EQ(c.period_offset, -120);
@@ -115,7 +116,7 @@ TEST(ReplayModulators, TremoloCaps) {
     Channel c{};
     c.volume = 60;
     c.tremolo_depth = 15;
-    c.waveform_control = 0x20;  // square
+    c.waveform_control = kWaveformSquare << 4;  // tremolo
     tremolo_apply(&c);
     EXPECT_EQ(c.volume_offset, 4);
     c.tremolo_position = -1;
@@ -125,10 +126,10 @@ TEST(ReplayModulators, TremoloCaps) {
 
 TEST(ReplayEffects, TremorCycleAndT00BeforeAnyT) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x1D, 0x00};
-    t.cell(1, 0) = {0, 0, 0, 0x1D, 0x00};
-    t.cell(0, 1) = {kNote49, 1, 0, 0x1D, 0x21};
-    t.cell(1, 1) = {0, 0, 0, 0x1D, 0x00};  // the counter runs on across rows
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectTremor, 0x00};
+    t.cell(1, 0) = {0, 0, 0, kEffectTremor, 0x00};
+    t.cell(0, 1) = {kNote49, 1, 0, kEffectTremor, 0x21};
+    t.cell(1, 1) = {0, 0, 0, kEffectTremor, 0x00};  // the counter runs on across rows
     ReplayHarness h(t.song);
     std::vector<int> muted0, muted1;
     for (int i = 0; i < 10; ++i) {
@@ -142,7 +143,7 @@ TEST(ReplayEffects, TremorCycleAndT00BeforeAnyT) {
 
 TEST(ReplayEffects, AutoVibratoSweep) {
     TestSong t;
-    t.instrument().vibrato_type = 1;  // square: +64 in the first half
+    t.instrument().vibrato_type = kAutoVibratoSquare;  // +64 in the first half
     t.instrument().vibrato_depth = 8;
     t.instrument().vibrato_sweep = 4;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
@@ -160,19 +161,19 @@ TEST(ReplayModulators, AutoVibratoWaveforms) {
         auto_vibrato_apply(&c, &instrument);
         return c.period_offset;
     };
-    EXPECT_EQ(offset_at(0, 64), 64);
-    EXPECT_EQ(offset_at(1, 200), -64);
-    EXPECT_EQ(offset_at(2, 0), 0);
-    EXPECT_EQ(offset_at(2, 128), 64);
-    EXPECT_EQ(offset_at(3, 128), 64);
-    EXPECT_EQ(offset_at(3, 129), -64);
+    EXPECT_EQ(offset_at(kAutoVibratoSine, 64), 64);
+    EXPECT_EQ(offset_at(kAutoVibratoSquare, 200), -64);
+    EXPECT_EQ(offset_at(kAutoVibratoRampDown, 0), 0);
+    EXPECT_EQ(offset_at(kAutoVibratoRampDown, 128), 64);
+    EXPECT_EQ(offset_at(kAutoVibratoRampUp, 128), 64);
+    EXPECT_EQ(offset_at(kAutoVibratoRampUp, 129), -64);
     EXPECT_EQ(offset_at(7, 64), 0);  // no such waveform: no vibrato
 }
 
 TEST(ReplayEffects, VolumeColumnSlides) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0x62, 0, 0};  // every tick, the first included
-    t.cell(0, 1) = {kNote49, 1, 0x82, 0, 0};  // the first tick only
+    t.cell(0, 0) = {kNote49, 1, volume_command(kVolumeSlideDown, 2), 0, 0};  // every tick, the first included
+    t.cell(0, 1) = {kNote49, 1, volume_command(kVolumeFineSlideDown, 2), 0, 0};  // the first tick only
     ReplayHarness h(t.song);
     EXPECT_EQ(trace(h, 6, volume), (std::vector<int>{46, 44, 42, 40, 38, 36}));
     EXPECT_EQ(h.channel(1).volume, 46);
@@ -180,8 +181,8 @@ TEST(ReplayEffects, VolumeColumnSlides) {
 
 TEST(ReplayEffects, SampleOffsetWithinAndBeyondTheLoopEnd) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x9, 0x02};
-    t.cell(1, 0) = {kNote49, 0, 0, 0x9, 0x04};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectSampleOffset, 0x02};
+    t.cell(1, 0) = {kNote49, 0, 0, kEffectSampleOffset, 0x04};
     ReplayHarness h(t.song);
     h.tick();
     EXPECT_EQ(h.voice().position >> 32, 512u);
@@ -196,10 +197,10 @@ TEST(ReplayEffects, SampleOffsetWithinAndBeyondTheLoopEnd) {
 
 TEST(ReplayEffects, SetVolumeAboveSixtyFourThenSlides) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0xC, 0x80};
-    t.cell(0, 1) = {kNote49, 1, 0, 0xC, 0x80};
-    t.cell(1, 0) = {0, 0, 0, 0xA, 0x10};
-    t.cell(1, 1) = {0, 0, 0, 0xA, 0x01};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectSetVolume, 0x80};
+    t.cell(0, 1) = {kNote49, 1, 0, kEffectSetVolume, 0x80};
+    t.cell(1, 0) = {0, 0, 0, kEffectVolumeSlide, 0x10};
+    t.cell(1, 1) = {0, 0, 0, kEffectVolumeSlide, 0x01};
     ReplayHarness h(t.song);
     h.tick();
     EXPECT_EQ(h.channel(0).volume, 128);
@@ -210,7 +211,7 @@ TEST(ReplayEffects, SetVolumeAboveSixtyFourThenSlides) {
 
 TEST(ReplayEffects, TremoloChangeCarriesIntoTheNextRow) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x7, 0x48};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectTremolo, 0x48};
     ReplayHarness h(t.song);
     h.tick(6);
     const int last_offset = h.channel().volume_offset;
@@ -221,9 +222,9 @@ TEST(ReplayEffects, TremoloChangeCarriesIntoTheNextRow) {
 
 TEST(ReplayEffects, MultiRetrigger) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x1B, 0x02};  // code 0: volume unchanged
-    t.cell(0, 1) = {kNote49, 1, 0, 0x1B, 0x80};  // interval 0: nothing
-    t.cell(1, 0) = {0, 0, 0, 0x1B, 0xA3};        // +2 on tick 3 (tick 0 is the row)
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectMultiRetrigger, 0x02};  // code 0: volume unchanged
+    t.cell(0, 1) = {kNote49, 1, 0, kEffectMultiRetrigger, 0x80};  // interval 0: nothing
+    t.cell(1, 0) = {0, 0, 0, kEffectMultiRetrigger, 0xA3};        // +2 on tick 3 (tick 0 is the row)
     ReplayHarness h(t.song);
     std::vector<int> starts;
     Voice* last = nullptr;
@@ -242,9 +243,9 @@ TEST(ReplayEffects, MultiRetrigger) {
 TEST(ReplayEffects, KeyOffWithoutEnvelopeSilencesAtOnce) {
     TestSong t;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
-    t.cell(1, 0) = {97, 0, 0, 0, 0};
+    t.cell(1, 0) = {kFileNoteKeyOff, 0, 0, 0, 0};
     t.cell(0, 1) = {kNote49, 1, 0, 0, 0};
-    t.cell(1, 1) = {0, 0, 0, 0x14, 0x00};
+    t.cell(1, 1) = {0, 0, 0, kEffectKeyOff, 0x00};
     ReplayHarness h(t.song);
     h.tick(6);
     EXPECT_GT(h.voice(0).volume, 0);
@@ -258,11 +259,11 @@ TEST(ReplayEffects, SustainHoldsUntilKeyOffThenFadeoutRuns) {
     TestSong t;
     xmw::Envelope& e = t.instrument().volume;
     e.points = {{0, 64}, {2, 32}, {4, 0}};
-    e.flags = 3;
+    e.flags = kEnvelopeOn | kEnvelopeSustain;
     e.sustain = 1;
     t.instrument().fadeout = 1000;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
-    t.cell(2, 0) = {97, 0, 0, 0, 0};
+    t.cell(2, 0) = {kFileNoteKeyOff, 0, 0, 0, 0};
     ReplayHarness h(t.song);
     auto value = [](const Channel& c) { return c.volume_envelope_value; };
     EXPECT_EQ(trace(h, 12, value), (std::vector<int>{64, 48, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32}));
@@ -276,7 +277,7 @@ TEST(ReplayEffects, EnvelopeLoopWinsOverSustain) {
     TestSong t;
     xmw::Envelope& e = t.instrument().volume;
     e.points = {{0, 0}, {2, 64}};
-    e.flags = 7;
+    e.flags = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     e.sustain = 1;
     e.loop_start = 0;
     e.loop_end = 1;
@@ -290,7 +291,7 @@ TEST(ReplayEffects, EqualPointTicksHoldTheFirstValue) {
     TestSong t;
     xmw::Envelope& e = t.instrument().volume;
     e.points = {{0, 40}, {0, 10}, {5, 64}};
-    e.flags = 1;
+    e.flags = kEnvelopeOn;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
     ReplayHarness h(t.song);
     auto value = [](const Channel& c) { return c.volume_envelope_value; };
@@ -302,7 +303,7 @@ TEST(ReplayEffects, DecreasingPointTicksStayInRange) {
     TestSong t;
     xmw::Envelope& e = t.instrument().volume;
     e.points = {{10, 0}, {5, 64}, {20, 0}};
-    e.flags = 1;
+    e.flags = kEnvelopeOn;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
     ReplayHarness h(t.song);
     for (int i = 0; i < 2000; ++i) {
@@ -316,9 +317,9 @@ TEST(ReplayEffects, SetEnvelopePosition) {
     TestSong t;
     xmw::Envelope& e = t.instrument().volume;
     e.points = {{0, 64}, {4, 32}, {8, 0}};
-    e.flags = 1;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x15, 6};
-    t.cell(1, 0) = {0, 0, 0, 0x15, 200};
+    e.flags = kEnvelopeOn;
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectSetEnvelopePosition, 6};
+    t.cell(1, 0) = {0, 0, 0, kEffectSetEnvelopePosition, 200};
     ReplayHarness h(t.song);
     h.tick();
     EXPECT_EQ(h.channel().volume_envelope_position, 6);
@@ -333,9 +334,9 @@ TEST(ReplayEffects, SetEnvelopePosition) {
 
 TEST(ReplayEffects, NoteDelayAndCut) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0xE, 0xD2};
-    t.cell(0, 1) = {kNote49, 1, 0, 0xE, 0xD0};  // ED0 never starts
-    t.cell(1, 0) = {0, 0, 0, 0xE, 0xC3};
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};
+    t.cell(0, 1) = {kNote49, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 0)};  // ED0 never starts
+    t.cell(1, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedNoteCut, 3)};
     ReplayHarness h(t.song);
     std::vector<int> sounding;
     for (int i = 0; i < 3; ++i) {
@@ -351,7 +352,7 @@ TEST(ReplayEffects, NoteDelayAndCut) {
 TEST(ReplayEffects, NoteCutZeroNeverCuts) {
     TestSong t;
     t.cell(0, 0) = {kNote49, 1, 0, 0, 0};
-    t.cell(1, 0) = {0, 0, 0, 0xE, 0xC0};
+    t.cell(1, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedNoteCut, 0)};
     ReplayHarness h(t.song);
     h.tick(12);
     EXPECT_EQ(h.channel().volume, 48);
@@ -359,9 +360,9 @@ TEST(ReplayEffects, NoteCutZeroNeverCuts) {
 
 TEST(ReplayEffects, GlobalVolumeSetAndSlide) {
     TestSong t;
-    t.cell(0, 0) = {kNote49, 1, 0, 0x10, 0x50};
-    t.cell(1, 1) = {0, 0, 0, 0x11, 0x03};
-    t.cell(2, 1) = {0, 0, 0, 0x11, 0x00};  // memory
+    t.cell(0, 0) = {kNote49, 1, 0, kEffectSetGlobalVolume, 0x50};
+    t.cell(1, 1) = {0, 0, 0, kEffectGlobalVolumeSlide, 0x03};
+    t.cell(2, 1) = {0, 0, 0, kEffectGlobalVolumeSlide, 0x00};  // memory
     ReplayHarness h(t.song);
     h.tick();
     EXPECT_EQ(h.m()->global_volume, 64);

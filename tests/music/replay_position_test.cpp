@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/replay_harness.h"
+#include "support/xm_params.h"
 
 namespace {
 using Position = std::pair<int, int>;  // (order, row)
+
+xmw::Cell effect(XmEffect effect, uint8_t param) { return {0, 0, 0, effect, param}; }
 
 TestSong three_orders(int rows = 6) {
     TestSong t(2, rows);
@@ -59,26 +62,29 @@ TEST_P(PositionJump, NextRowPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, PositionJump,
-    ::testing::Values(JumpCase{"B_then_D_goes_to_Bs_order_at_Ds_row", {0, 0, 0, 0xB, 2}, {0, 0, 0, 0xD, 0x03}, {2, 3}},
-                      JumpCase{"D_then_B_goes_to_row_0", {0, 0, 0, 0xD, 0x03}, {0, 0, 0, 0xB, 2}, {2, 0}},
-                      JumpCase{"D70_is_row_0_of_next_order", {0, 0, 0, 0xD, 0x70}, {}, {1, 0}},
-                      JumpCase{"D_row_beyond_the_pattern_is_kept", {0, 0, 0, 0xD, 0x12}, {}, {1, 12}},
-                      JumpCase{"B_beyond_the_song_goes_to_order_0", {0, 0, 0, 0xB, 3}, {}, {0, 0}},
-                      JumpCase{"E6_loop_loses_to_D", {0, 0, 0, 0xE, 0x61}, {0, 0, 0, 0xD, 0x02}, {1, 2}}),
+    ::testing::Values(JumpCase{"B_then_D_goes_to_Bs_order_at_Ds_row", effect(kEffectPositionJump, 2),
+                               effect(kEffectPatternBreak, 0x03), {2, 3}},
+                      JumpCase{"D_then_B_goes_to_row_0", effect(kEffectPatternBreak, 0x03),
+                               effect(kEffectPositionJump, 2), {2, 0}},
+                      JumpCase{"D70_is_row_0_of_next_order", effect(kEffectPatternBreak, 0x70), {}, {1, 0}},
+                      JumpCase{"D_row_beyond_the_pattern_is_kept", effect(kEffectPatternBreak, 0x12), {}, {1, 12}},
+                      JumpCase{"B_beyond_the_song_goes_to_order_0", effect(kEffectPositionJump, 3), {}, {0, 0}},
+                      JumpCase{"E6_loop_loses_to_D", effect(kEffectExtended, extended(kExtendedPatternLoop, 1)),
+                               effect(kEffectPatternBreak, 0x02), {1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplayPosition, DOnTheLastOrderGoesToOrderZeroNotRestart) {
     TestSong t = three_orders(2);
     t.song.restart = 1;
-    t.cell(0, 0, 2) = {0, 0, 0, 0xD, 0x01};
+    t.cell(0, 0, 2) = effect(kEffectPatternBreak, 0x01);
     const auto rows = rows_played(t.song, 6);
     EXPECT_EQ(rows[5], Position(0, 1));
 }
 
 TEST(ReplayPosition, PatternLoopPlaysRowsThreeTimes) {
     TestSong t = three_orders(10);
-    t.cell(4, 0) = {0, 0, 0, 0xE, 0x60};
-    t.cell(8, 0) = {0, 0, 0, 0xE, 0x62};  // the loop row belongs to the channel
+    t.cell(4, 0) = effect(kEffectExtended, extended(kExtendedPatternLoop, 0));
+    t.cell(8, 0) = effect(kEffectExtended, extended(kExtendedPatternLoop, 2));  // the loop row belongs to the channel
     std::vector<int> rows;
     for (const Position& p : rows_played(t.song, 19)) rows.push_back(p.second);
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8}));
@@ -87,8 +93,9 @@ TEST(ReplayPosition, PatternLoopPlaysRowsThreeTimes) {
 
 TEST(ReplayPosition, LoopRowIsPerChannel) {
     TestSong t = three_orders(10);
-    t.cell(4, 0) = {0, 0, 0, 0xE, 0x60};
-    t.cell(6, 1) = {0, 0, 0, 0xE, 0x61};  // channel 1 never marked a row: back to 0
+    t.cell(4, 0) = effect(kEffectExtended, extended(kExtendedPatternLoop, 0));
+    // Channel 1 never marked a row: back to 0.
+    t.cell(6, 1) = effect(kEffectExtended, extended(kExtendedPatternLoop, 1));
     std::vector<int> rows;
     for (const Position& p : rows_played(t.song, 10)) rows.push_back(p.second);
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 0, 1, 2}));
@@ -96,10 +103,10 @@ TEST(ReplayPosition, LoopRowIsPerChannel) {
 
 TEST(ReplayPosition, SpeedAndTempo) {
     TestSong t(2, 8);
-    t.cell(0, 0) = {0, 0, 0, 0xF, 0x1F};
-    t.cell(1, 0) = {0, 0, 0, 0xF, 0x20};
-    t.cell(2, 0) = {0, 0, 0, 0xF, 0xFF};
-    t.cell(3, 0) = {0, 0, 0, 0xF, 0x00};
+    t.cell(0, 0) = effect(kEffectSetSpeedTempo, 0x1F);
+    t.cell(1, 0) = effect(kEffectSetSpeedTempo, 0x20);
+    t.cell(2, 0) = effect(kEffectSetSpeedTempo, 0xFF);
+    t.cell(3, 0) = effect(kEffectSetSpeedTempo, 0x00);
     ReplayHarness h(t.song);
     EXPECT_EQ(h.m()->frames_per_tick, 882);
     h.tick();
@@ -131,8 +138,8 @@ TEST(ReplayPosition, TempoTableAtOtherRates) {
 
 TEST(ReplayPosition, PatternDelayRunsTickEffectsOn) {
     TestSong t(2, 4);
-    t.cell(0, 0) = {0, 0, 0, 0xE, 0xE2};
-    t.cell(0, 1) = {49, 1, 0, 0xA, 0x01};  // volume slide down 1 per tick
+    t.cell(0, 0) = effect(kEffectExtended, extended(kExtendedPatternDelay, 2));
+    t.cell(0, 1) = {49, 1, 0, kEffectVolumeSlide, 0x01};  // volume slide down 1 per tick
     ReplayHarness h(t.song);
     int ticks = 0;
     do {
@@ -148,8 +155,8 @@ TEST(ReplayPosition, PatternDelayRunsTickEffectsOn) {
 
 TEST(ReplayPosition, PatternDelayUsesTheSpeedInForceWhenRead) {
     TestSong t(2, 4);
-    t.cell(0, 0) = {0, 0, 0, 0xE, 0xE1};
-    t.cell(0, 1) = {0, 0, 0, 0xF, 0x03};
+    t.cell(0, 0) = effect(kEffectExtended, extended(kExtendedPatternDelay, 1));
+    t.cell(0, 1) = effect(kEffectSetSpeedTempo, 0x03);
     ReplayHarness h(t.song);
     h.tick();
     EXPECT_EQ(h.m()->pattern_delay, 6);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/offline_render.h"
 #include "support/replay_harness.h"
 #include "support/sample_invariant.h"
@@ -38,7 +38,7 @@ std::vector<uint8_t> song_with_frameless_loops() {
     t.song.instruments.push_back(xmw::single_sample_instrument(cut));
     for (int row = 0; row < 16; ++row) {
         t.cell(row, 0) = {static_cast<uint8_t>(40 + row), static_cast<uint8_t>(2 + row % 2), 0, 0, 0};
-        t.cell(row, 1) = {static_cast<uint8_t>(50 + row), 1, 0, 0x9, 0x01};  // sample offset too
+        t.cell(row, 1) = {static_cast<uint8_t>(50 + row), 1, 0, kEffectSampleOffset, 0x01};  // sample offset too
         t.cell(row, 2) = {static_cast<uint8_t>(30 + row), static_cast<uint8_t>(1 + row % 4), 0, 0, 0};
     }
     return xmw::write(t.song);
@@ -67,7 +67,7 @@ TEST(SampleWithoutFrames, LoadsWithNoLoopAndNoData) {
         EXPECT_EQ(s.data, nullptr);
         EXPECT_EQ(s.loop_start, 0u);
         EXPECT_EQ(s.loop_length, 0u);
-        EXPECT_EQ(s.loop_mode, 1);
+        EXPECT_EQ(s.loop_mode, kLoopNone);
     }
 }
 

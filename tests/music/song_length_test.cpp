@@ -2,12 +2,13 @@
 
 #include "music/song_length.h"
 #include "support/replay_harness.h"
+#include "support/xm_params.h"
 
 namespace {
 TEST(SongLength, OnePassCountsTempoAndSpeedChanges) {
     TestSong t(2, 4);
     t.song.orders = {0, 0};
-    t.cell(2, 0) = {0, 0, 0, 0xF, 0x03};  // speed 3 from row 2 on
+    t.cell(2, 0) = {0, 0, 0, kEffectSetSpeedTempo, 0x03};  // speed 3 from row 2 on
     ReplayHarness h(t.song);
     const SongLength length = music_measure_length(h.m(), 600);
     EXPECT_FALSE(length.capped);
@@ -18,9 +19,9 @@ TEST(SongLength, OnePassCountsTempoAndSpeedChanges) {
 TEST(SongLength, PatternLoopsAndJumpsAreFollowed) {
     TestSong t(2, 8);
     t.song.speed = 1;
-    t.cell(2, 0) = {0, 0, 0, 0xE, 0x60};
-    t.cell(3, 0) = {0, 0, 0, 0xE, 0x62};  // rows 2-3 three times
-    t.cell(5, 1) = {0, 0, 0, 0xB, 0x00};  // then back to the start
+    t.cell(2, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 0)};
+    t.cell(3, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 2)};  // rows 2-3 three times
+    t.cell(5, 1) = {0, 0, 0, kEffectPositionJump, 0x00};  // then back to the start
     ReplayHarness h(t.song);
     const SongLength length = music_measure_length(h.m(), 600);
     EXPECT_EQ(length.frames, (2 + 2 * 3 + 2) * 882);

@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         voice_table_reset(voice_table);
         module.play = &play;
-        module.flags = 1;
+        module.flags = kSongLinearFrequencyTable;
         module.global_volume = 64;
         channel.voice = &voice_table[3];
         channel.volume = 64;
@@ -113,7 +113,7 @@ TEST_F(VoiceControl, StartOffsetWithinAndBeyondTheLoopEnd) {
     update(kUpdateTrigger);
     EXPECT_EQ(channel.voice->position, 0u);
     EXPECT_EQ(channel.voice->level_left, 0);
-    EXPECT_EQ(channel.voice->direction, 1);
+    EXPECT_EQ(channel.voice->direction, kVoiceForward);
 }
 
 TEST_F(VoiceControl, RewindKeepsTheVoiceSounding) {

@@ -39,7 +39,7 @@ struct TestSong {
     xmw::Song song;
     explicit TestSong(int channels = 2, int rows = 16, bool linear = true) {
         song.channels = static_cast<uint16_t>(channels);
-        song.flags = linear ? 1 : 0;
+        song.flags = linear ? kSongLinearFrequencyTable : 0;
         song.patterns.push_back(xmw::Pattern{static_cast<uint16_t>(rows), {}, xmw::Coding::packed});
         xmw::Sample sample = xmw::sine_sample(1000, 50, true, 10000);
         sample.loop = xmw::forward_loop;

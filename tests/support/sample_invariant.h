@@ -12,7 +12,7 @@ inline std::string sample_invariant_fault(const Sample& s) {
     const uint64_t loop_end = uint64_t{s.loop_start} + s.loop_length;
     if (s.length == 0) {
         if (s.data) return "a sample of length 0 has data";
-        if (loop_end != 0 || (s.loop_mode & 6)) return "a sample of length 0 has a loop";
+        if (loop_end != 0 || (s.loop_mode & (kLoopForward | kLoopPingPong))) return "a sample of length 0 has a loop";
         return "";
     }
     if (!s.data) return "a sample with frames has no data";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "music/xm_format.h"
 #include "xm_writer.h"
 
 int main(int argc, char** argv) {
@@ -23,14 +24,14 @@ int main(int argc, char** argv) {
             pattern.at(row + 2, 1, 4) = {25, 2, 0x30, 0, 0};
             pattern.at(row, 2, 4) = {61, 3, 0x20, 0, 0};
         }
-        pattern.at(16, 3, 4) = {0, 0, 0, 0x0A, 0x0F};
+        pattern.at(16, 3, 4) = {0, 0, 0, kEffectVolumeSlide, 0x0F};
         song.patterns.push_back(pattern);
     }
     xmw::Instrument lead = xmw::single_sample_instrument(xmw::sine_sample(256, 32, true, 12000));
     lead.samples[0].loop = xmw::forward_loop;
     lead.samples[0].loop_length = 256;
     lead.volume.points = {{0, 64}, {8, 40}, {40, 0}};
-    lead.volume.flags = 1;
+    lead.volume.flags = kEnvelopeOn;
     xmw::Instrument bass = xmw::single_sample_instrument(xmw::sine_sample(128, 64, false, 100));
     bass.samples[0].loop = xmw::pingpong_loop;
     bass.samples[0].loop_start = 32;

@@ -1,6 +1,8 @@
 // What a player tells about its song and about the library.
+#include <cstddef>
+
 #include "music/api/player.h"
-#include "music/mix_span.h"
+#include "music/mixer.h"
 #include "music/module_text.h"
 #include "quillfen/xm.h"
 
@@ -20,6 +22,11 @@ extern "C" {
 
 const char* qfxm_version(void) { return QF_VERSION; }
 
+// Programs built against version 1.1 pass a structure of exactly this
+// layout, and qfxm_get_info writes all of it (the header's rule).
+static_assert(sizeof(void*) != 8 || (sizeof(qfxm_info) == 72 && offsetof(qfxm_info, endless) == 68),
+              "qfxm_info is fixed; a new field belongs in a new structure filled by a sized call");
+
 void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     if (!info) return;
     *info = {};
@@ -32,7 +39,7 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     info->orders = m->song_length;
     info->patterns = m->pattern_count;
     info->instruments = m->instrument_count;
-    info->linear_table = m->flags & 1;
+    info->linear_table = m->flags & kSongLinearFrequencyTable;
     info->speed = m->default_speed;
     info->tempo = m->default_bpm;
     info->seconds = player->pass_seconds;

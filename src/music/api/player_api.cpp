@@ -1,6 +1,7 @@
 // Loading, rendering and steering a player.
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -211,6 +212,11 @@ void qfxm_mute_channel(qfxm_player* player, int channel, int muted) {
     const uint32_t bit = uint32_t{1} << channel;
     mask = muted ? (mask | bit) : (mask & ~bit);
 }
+
+// Programs built against version 1.1 pass a structure of exactly this
+// layout, and qfxm_get_position writes all of it (the header's rule).
+static_assert(sizeof(void*) != 8 || (sizeof(qfxm_position) == 40 && offsetof(qfxm_position, ended) == 36),
+              "qfxm_position is fixed; a new field belongs in a new structure filled by a sized call");
 
 void qfxm_get_position(const qfxm_player* player, qfxm_position* position) {
     if (!position) return;
