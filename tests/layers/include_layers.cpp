@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,17 +31,6 @@ const LayerRule kLayerRules[] = {
     // The programs reach the player only through <quillfen/xm.h>: not src/music.
     {"apps", {"src/host", "src/fx", "src/gfx", "src/services", "src/platform", "include", "tools"}},
     {"tools", {"include"}},
-};
-
-struct AllowedForNow {
-    const char* file;
-    const char* folder;
-};
-
-// Includes that break a rule and are known to; each goes when its file is
-// mended, and one that no include needs any more is reported.
-const AllowedForNow kAllowedForNow[] = {
-    {"apps/quillfen-capture/capture.cpp", "src/music"},
 };
 
 // Where a quoted include is looked for after the including file's own folder;
@@ -136,40 +124,17 @@ bool rule_allows(const LayerRule& rule, const std::string& target) {
                        [&](const char* folder) { return under(target, folder); });
 }
 
-// The entry of kAllowedForNow that lets file include target, or null.
-const AllowedForNow* allowed_for_now(const std::string& file, const std::string& target) {
-    for (const AllowedForNow& allowed : kAllowedForNow) {
-        if (file == allowed.file && under(target, allowed.folder)) return &allowed;
-    }
-    return nullptr;
-}
-
-// Notes in used the entries of kAllowedForNow that let an include through.
-int report_upward_includes(const IncludeGraph& graph, std::set<const AllowedForNow*>* used) {
+int report_upward_includes(const IncludeGraph& graph) {
     int faults = 0;
     for (const auto& [file, includes] : graph) {
         const LayerRule* rule = rule_for(file);
         if (!rule) continue;
         for (const Include& include : includes) {
             if (include.target.empty() || rule_allows(*rule, include.target)) continue;
-            if (const AllowedForNow* allowed = allowed_for_now(file, include.target)) {
-                used->insert(allowed);
-                continue;
-            }
             std::printf("%s:%d: includes %s, which %s may not include\n", file.c_str(), include.line,
                         include.target.c_str(), rule->folder);
             ++faults;
         }
-    }
-    return faults;
-}
-
-int report_needless_allowances(const std::set<const AllowedForNow*>& used) {
-    int faults = 0;
-    for (const AllowedForNow& allowed : kAllowedForNow) {
-        if (used.count(&allowed)) continue;
-        std::printf("%s no longer includes %s: its entry in kAllowedForNow can go\n", allowed.file, allowed.folder);
-        ++faults;
     }
     return faults;
 }
@@ -252,9 +217,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "include_layers: no sources under %s\n", argv[1]);
         return 2;
     }
-    std::set<const AllowedForNow*> used;
-    int faults = report_unresolved_includes(graph) + report_upward_includes(graph, &used);
-    faults += report_needless_allowances(used) + LoopFinder(graph).report_loops();
+    const int faults =
+        report_unresolved_includes(graph) + report_upward_includes(graph) + LoopFinder(graph).report_loops();
     std::printf("%zu files, %zu includes of the tree's own files; faults: %d\n", graph.size(),
                 count_tree_includes(graph), faults);
     return faults == 0 ? 0 : 1;
