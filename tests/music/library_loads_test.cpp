@@ -49,7 +49,11 @@ TEST_P(LibraryLoads, OnSeveralThreadsEachPlayerRendersItsSongAsAlone) {
     ASSERT_NE(alone[0], alone[1]);
 
     const std::vector<uint8_t> other = library_song(99, 2).image();
-    if (GetParam() == Installed::another_song) install_image_callbacks(other);
+    if (GetParam() == Installed::another_song) {
+        install_image_callbacks(other);
+    } else {
+        music_set_file_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     std::vector<std::vector<std::vector<int16_t>>> rendered(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
