@@ -30,11 +30,13 @@ void music_reset_play_state(Module* m) {
     for (int i = 0; i < count; ++i) play->channels[i].voice = &play->voices[i];
 }
 
-int32_t music_fill_block_into(Module* m, float* area, int16_t* pcm, BlockInfo* info, FillStop stop,
-                              void* stop_context) {
+namespace {
+// One block: ticks and mixing (or, without an area, the voices moved on as
+// mixing would move them), pieces cut at the same frames either way.
+int32_t run_block(Module* m, float* area, FillStop stop, void* stop_context) {
     PlayState* play = m->play;
     const int32_t block_frames = play->geometry.block_frames;
-    std::memset(area, 0, sizeof(float) * 2 * static_cast<size_t>(block_frames));
+    if (area) std::memset(area, 0, sizeof(float) * 2 * static_cast<size_t>(block_frames));
     int32_t tick_left = m->tick_frames_left;
     int32_t done = 0;
     while (done < block_frames) {
@@ -45,18 +47,33 @@ int32_t music_fill_block_into(Module* m, float* area, int16_t* pcm, BlockInfo* i
             tick_left = m->frames_per_tick;
         }
         const int32_t n = std::min(tick_left, block_frames - done);
-        mixer_mix(play, area + static_cast<size_t>(done) * 2, n);
+        if (area) {
+            mixer_mix(play, area + static_cast<size_t>(done) * 2, n);
+        } else {
+            mixer_advance(play, n);
+        }
         m->time_ms +=
             static_cast<int32_t>(std::nearbyint(n * static_cast<double>(play->geometry.inv_rate) * 1000.0));
         done += n;
         tick_left -= n;
     }
+    m->tick_frames_left = tick_left;
+    return done;
+}
+}  // namespace
+
+int32_t music_fill_block_into(Module* m, float* area, int16_t* pcm, BlockInfo* info, FillStop stop,
+                              void* stop_context) {
+    const int32_t done = run_block(m, area, stop, stop_context);
     if (info) {
         info->order.store(static_cast<uint8_t>(m->order), std::memory_order_relaxed);
         info->row.store(static_cast<uint8_t>(m->row), std::memory_order_relaxed);
         info->time_ms.store(m->time_ms, std::memory_order_relaxed);
     }
-    m->tick_frames_left = tick_left;
     mixer_to_pcm16(pcm, area, done);
     return done;
+}
+
+int32_t music_advance_block(Module* m, FillStop stop, void* stop_context) {
+    return run_block(m, nullptr, stop, stop_context);
 }

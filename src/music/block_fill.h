@@ -17,6 +17,10 @@ using FillStop = bool (*)(Module* module, void* context);
 int32_t music_fill_block_into(Module* module, float* area, int16_t* pcm, BlockInfo* info, FillStop stop = nullptr,
                               void* stop_context = nullptr);
 
+// The same block without its sound: the song and its voices end where
+// music_fill_block_into would leave them. Returns the frames passed.
+int32_t music_advance_block(Module* module, FillStop stop = nullptr, void* stop_context = nullptr);
+
 // Sets the rate the song's play state works at (music_play and the
 // offline path set it themselves); for length measurements and tests.
 void music_set_rate(Module* module, uint32_t rate);

@@ -37,6 +37,9 @@ bool fail(const char* reason) {
 }
 
 uint8_t read_u8(ModuleStream* stream) {
+    // Patterns are read a byte at a time: an image in memory hands them out here.
+    MemoryFile& image = stream->image;
+    if (image.data) return image.position < image.size ? image.data[image.position++] : 0;
     uint8_t value = 0;  // a short read leaves it 0
     stream_read(stream, &value, 1);
     return value;
@@ -378,14 +381,7 @@ Module* music_load_image(const uint8_t* data, int32_t size) {
         load_error = "no data";
         return nullptr;
     }
-    const FileCallbacks memory{
-        [](void* image) -> void* {
-            const auto* range = static_cast<const MemoryFile*>(image);
-            return memfile_open_image(range->data, range->size);
-        },
-        memfile_close, memfile_read, memfile_seek, memfile_tell};
-    MemoryFile range{size, 0, data};
-    return load_from(stream_open_with(memory, &range), nullptr);
+    return load_from(stream_open_image(data, size), nullptr);
 }
 
 bool music_release(Module* module) {

@@ -58,6 +58,31 @@ int64_t mix_ramp(MixSpan& span, MixerIsa isa) {
     return mix_span_ramp_sequential(span);
 }
 
+// The factors mix_ramp leaves after a ramp segment, without its sound: the
+// same choice between one product and the running sum, the running sum
+// formed as mix_span_ramp_sequential forms it.
+void ramp_without_sound(MixSpan& span, MixerIsa isa) {
+    if (isa != MixerIsa::portable && ramp_sums_exact(span.left, static_cast<float>(span.delta_left), span.frames) &&
+        ramp_sums_exact(span.right, static_cast<float>(span.delta_right), span.frames)) {
+        span.left += span.frames * span.delta_left;
+        span.right += span.frames * span.delta_right;
+        return;
+    }
+    constexpr double kPointUnit = 0x1p-31, kPointScale = 0x1p31;
+    double left = span.left * kPointUnit, right = span.right * kPointUnit;
+    const double delta_left = span.delta_left * kPointUnit, delta_right = span.delta_right * kPointUnit;
+    for (int32_t i = 0; i < span.frames; ++i) {
+        left += delta_left;
+        right += delta_right;
+    }
+    span.left = left * kPointScale;
+    span.right = right * kPointScale;
+}
+
+int64_t advanced(int64_t position, int64_t step, int32_t frames) {
+    return position + static_cast<int64_t>(static_cast<uint64_t>(step) * static_cast<uint64_t>(frames));
+}
+
 // Decides at the start of a segment whether a ramp runs; true when one does.
 bool prepare_ramp(Voice* v, const OutputGeometry& geometry) {
     if (v->ramp_remaining != 0 && v->gain_left == v->ramp_target_left && v->gain_right == v->ramp_target_right) {
@@ -173,6 +198,9 @@ bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopB
     return true;
 }
 
+// kAudible false moves the voice through the very same segments without
+// reading its sample or writing any output.
+template <bool kAudible>
 void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float* out_right, int32_t frames,
                MixerIsa isa) {
     const Sample* sample = v->sample;
@@ -211,10 +239,15 @@ void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float*
                 span.right = v->level_right / kLevelScale;
                 span.delta_left = v->ramp_delta_left;
                 span.delta_right = v->ramp_delta_right;
-                position = mix_ramp(span, isa);
+                if constexpr (kAudible) {
+                    position = mix_ramp(span, isa);
+                } else {
+                    ramp_without_sound(span, isa);
+                    position = advanced(position, step, n);
+                }
                 end_ramp_segment(v, n, span.left, span.right);
-            } else if (silent) {
-                position += static_cast<int64_t>(static_cast<uint64_t>(step) * static_cast<uint64_t>(n));
+            } else if (silent || !kAudible) {
+                position = advanced(position, step, n);
             } else {
                 span.left = v->gain_left / 255.0;
                 span.right = v->gain_right / 255.0;
@@ -223,8 +256,10 @@ void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float*
         } else if (ramp) {
             end_ramp_segment(v, 0, 0, 0);
         }
-        out_left += n;
-        out_right += n;
+        if constexpr (kAudible) {
+            out_left += n;
+            out_right += n;
+        }
         left_to_do -= n;
         if (on_boundary && !handle_boundary(v, &position, loop)) return;
     }
@@ -238,9 +273,17 @@ void mixer_mix(PlayState* play, float* area, int32_t frames) {
     std::vector<float>& sides = play->mix_sides;
     split_sides(sides, area, frames, isa);
     for (Voice& v : play->voices) {
-        if (v.sample) mix_voice(&v, play->geometry, sides.data(), sides.data() + frames, frames, isa);
+        if (v.sample) mix_voice<true>(&v, play->geometry, sides.data(), sides.data() + frames, frames, isa);
     }
     join_sides(sides, area, frames, isa);
+}
+
+void mixer_advance(PlayState* play, int32_t frames) {
+    if (frames < 1 || !play) return;
+    const MixerIsa isa = mixer_active_isa();
+    for (Voice& v : play->voices) {
+        if (v.sample) mix_voice<false>(&v, play->geometry, nullptr, nullptr, frames, isa);
+    }
 }
 
 

@@ -8,6 +8,10 @@ struct PlayState;
 // Adds frames of every sounding voice of the player into area (interleaved
 // left, right, on the 16-bit scale). The caller zeroes the area.
 void mixer_mix(PlayState* play, float* area, int32_t frames);
+// Moves every voice on by frames exactly as mixer_mix would (positions,
+// loop directions, ramps, ends of samples) without producing sound: a call
+// stands for a mixer_mix call of the same frames on the same path.
+void mixer_advance(PlayState* play, int32_t frames);
 // Rounds half to even and clamps to 16 bits.
 void mixer_to_pcm16(int16_t* destination, const float* source, int32_t frames);
 

@@ -32,18 +32,37 @@ ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name) {
 
 ModuleStream* stream_open(void* name) { return stream_open_with(file_callbacks, name); }
 
+ModuleStream* stream_open_image(const uint8_t* data, int32_t size) {
+    auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
+    stream->image = {size < 0 ? 0 : size, 0, data};
+    return stream;
+}
+
 void stream_close(ModuleStream* stream) {
     if (!stream) return;
-    stream->callbacks.close(stream->handle);
+    if (!stream->image.data) stream->callbacks.close(stream->handle);
     mem_free(stream);
 }
 
 void stream_read(ModuleStream* stream, void* destination, int32_t count) {
-    if (stream) stream->callbacks.read(destination, count, stream->handle);
+    if (!stream) return;
+    if (stream->image.data) {
+        memfile_read(destination, count, &stream->image);
+    } else {
+        stream->callbacks.read(destination, count, stream->handle);
+    }
 }
 
 void stream_seek(ModuleStream* stream, int32_t offset, uint8_t mode) {
-    if (stream) stream->callbacks.seek(stream->handle, offset, mode);
+    if (!stream) return;
+    if (stream->image.data) {
+        memfile_seek(&stream->image, offset, mode);
+    } else {
+        stream->callbacks.seek(stream->handle, offset, mode);
+    }
 }
 
-int32_t stream_tell(ModuleStream* stream) { return stream ? stream->callbacks.tell(stream->handle) : 0; }
+int32_t stream_tell(ModuleStream* stream) {
+    if (!stream) return 0;
+    return stream->image.data ? memfile_tell(&stream->image) : stream->callbacks.tell(stream->handle);
+}

@@ -172,14 +172,6 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
         case kExtendedSetFinetune:
             if (r.sample != &empty_sample) r.sample->finetune = static_cast<int8_t>(y);
             break;
-        case kExtendedPatternLoop:
-            if (y == 0) {
-                c->pattern_loop_row = r.m->row;
-            } else {
-                if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
-                if (c->pattern_loop_count != 0) r.m->play->loop_jump_row = c->pattern_loop_row;
-            }
-            break;
         case kExtendedTremoloWaveform:
             c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0x0F) | (y << 4));
             break;
@@ -203,14 +195,54 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
             c->volume = r.saved_volume;
             c->panning = r.saved_panning;
             break;
-        case kExtendedPatternDelay: r.m->pattern_delay = y * r.m->speed; break;
         default: break;
+    }
+}
+
+// The row effects that decide where the song goes next and how long its
+// ticks and rows last: all that a pass through the song without its voices
+// follows. True when the cell holds one of them.
+bool flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
+    const uint8_t param = cell->param;
+    const uint8_t x = param >> 4, y = param & 15;
+    switch (cell->effect) {
+        case kEffectPositionJump:
+            m->next_row = 0;
+            m->next_order = param >= m->song_length ? 0 : param;
+            m->play->jump_mark = true;
+            return true;
+        case kEffectPatternBreak:
+            m->next_row = 10 * x + y;
+            if (m->next_row > 63) m->next_row = 0;
+            if (!m->play->jump_mark) m->next_order = m->order + 1;
+            if (m->next_order >= m->song_length) m->next_order = 0;
+            return true;
+        case kEffectExtended:
+            if (x == kExtendedPatternLoop) {
+                if (y == 0) {
+                    c->pattern_loop_row = m->row;
+                } else {
+                    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
+                    if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
+                }
+                return true;
+            }
+            if (x == kExtendedPatternDelay) {
+                m->pattern_delay = y * m->speed;
+                return true;
+            }
+            return false;
+        case kEffectSetSpeedTempo:
+            if (param < 32) m->speed = param; else replay_set_bpm(m, param);
+            return true;
+        default: return false;
     }
 }
 
 void effect_row(const RowContext& r) {
     Module* m = r.m;
     Channel* c = r.c;
+    if (flow_effect_row(m, c, r.cell)) return;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
@@ -255,25 +287,11 @@ void effect_row(const RowContext& r) {
             break;
         }
         case kEffectVolumeSlide: remember(&c->volume_slide_memory, param); break;
-        case kEffectPositionJump:
-            m->next_row = 0;
-            m->next_order = param >= m->song_length ? 0 : param;
-            m->play->jump_mark = true;
-            break;
         case kEffectSetVolume:
             c->volume = param;
             c->update_flags |= kUpdateVolume;
             break;
-        case kEffectPatternBreak:
-            m->next_row = 10 * x + y;
-            if (m->next_row > 63) m->next_row = 0;
-            if (!m->play->jump_mark) m->next_order = m->order + 1;
-            if (m->next_order >= m->song_length) m->next_order = 0;
-            break;
         case kEffectExtended: extended_row(r, x, y); break;
-        case kEffectSetSpeedTempo:
-            if (param < 32) m->speed = param; else replay_set_bpm(m, param);
-            break;
         case kEffectSetGlobalVolume:
             m->global_volume = std::min<int32_t>(param, 64);
             c->update_flags |= kUpdateVolume;
@@ -561,7 +579,11 @@ void replay_set_bpm(Module* m, int32_t bpm) {
     m->frames_per_tick = std::max<int32_t>(1, static_cast<int32_t>(std::lround(frames)));
 }
 
-void replay_row(Module* m) {
+namespace {
+// Reads the row at the position: every channel's cell in full, or only what
+// moves the position (kFlowOnly).
+template <bool kFlowOnly>
+void read_row(Module* m) {
     PlayState* play = m->play;
     m->next_order = -1;
     m->next_row = -1;
@@ -570,24 +592,23 @@ void replay_row(Module* m) {
     const PatternCell* cells = row_cells(m);
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
-    for (int c = 0; c < count; ++c) row_channel(m, &play->channels[c], cell_of(play, cells, c));
+    for (int c = 0; c < count; ++c) {
+        if constexpr (kFlowOnly) {
+            flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
+        } else {
+            row_channel(m, &play->channels[c], cell_of(play, cells, c));
+        }
+    }
 }
 
-void replay_tick_effects(Module* m) {
-    PlayState* play = m->play;
-    const PatternCell* cells = row_cells(m);
-    if (!cells) return;
-    const int count = std::min<int>(m->channel_count, kChannelCount);
-    for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], cell_of(play, cells, c));
-}
-
-void replay_tick(Module* m) {
+template <bool kFlowOnly>
+void advance_tick(Module* m) {
     if (m->tick != 0) {
-        replay_tick_effects(m);
+        if constexpr (!kFlowOnly) replay_tick_effects(m);
     } else {
         if (m->next_order >= 0) m->order = m->next_order;
         if (m->next_row >= 0) m->row = m->next_row;
-        replay_row(m);
+        read_row<kFlowOnly>(m);
         if (m->next_row == -1) {
             m->next_row = m->play->loop_jump_row >= 0 ? m->play->loop_jump_row : m->row + 1;
             if (m->next_row >= pattern_rows_at(m, m->order)) {
@@ -602,3 +623,18 @@ void replay_tick(Module* m) {
         m->pattern_delay = 0;
     }
 }
+}  // namespace
+
+void replay_row(Module* m) { read_row<false>(m); }
+
+void replay_tick_effects(Module* m) {
+    PlayState* play = m->play;
+    const PatternCell* cells = row_cells(m);
+    if (!cells) return;
+    const int count = std::min<int>(m->channel_count, kChannelCount);
+    for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], cell_of(play, cells, c));
+}
+
+void replay_tick(Module* m) { advance_tick<false>(m); }
+
+void replay_flow_tick(Module* m) { advance_tick<true>(m); }
