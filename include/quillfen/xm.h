@@ -25,7 +25,12 @@
  *  - Every structure added from now on is filled by a call that also takes
  *    its size, as the program knows it (sizeof). Such a structure only ever
  *    gains fields at its end, and the library writes no byte past the size
- *    it is given, and zeroes what it is given beyond the fields it knows. */
+ *    it is given, and zeroes what it is given beyond the fields it knows.
+ *
+ * Lengths: nothing is measured at load. The first call that needs the
+ * song's length (qfxm_get_info, qfxm_order_seconds) follows the song's
+ * flow once, in about a millisecond; qfxm_frames_left follows it from where
+ * the player is on each call. */
 #ifndef QUILLFEN_XM_H
 #define QUILLFEN_XM_H
 
@@ -33,9 +38,9 @@
 #include <stdint.h>
 
 #define QFXM_VERSION_MAJOR 1
-#define QFXM_VERSION_MINOR 1
+#define QFXM_VERSION_MINOR 2
 #define QFXM_VERSION_PATCH 0
-#define QFXM_VERSION_STRING "1.1.0"
+#define QFXM_VERSION_STRING "1.2.0"
 #define QFXM_VERSION_NUMBER (QFXM_VERSION_MAJOR * 10000 + QFXM_VERSION_MINOR * 100 + QFXM_VERSION_PATCH)
 
 #if defined(_WIN32) && defined(QFXM_SHARED_BUILD)
@@ -85,6 +90,33 @@ QFXM_API void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count
  * pattern-loop state; the next pass starts there (at the restart order).
  * Negative values are ignored. Counting starts again from here. */
 QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
+/* Moves to a time in the song, bit for bit: from here the player renders
+ * exactly what a fresh player of the same song, rate, passes (as set now)
+ * and muted channels (muted from its start) renders from frame
+ * round(seconds * rate) on, with every voice at the same sample position,
+ * envelope, ramp and modulator, whatever this player rendered, muted or
+ * sought before. Times count from the song's start (order 0), not from an
+ * order chosen with qfxm_seek_order. Afterwards qfxm_get_position reports
+ * frames = round(seconds * rate) and the passes completed before it, and
+ * the pass count goes on from there as it would have.
+ * 0, or -1 (changing nothing) for a null player, a negative or NaN time, a
+ * time beyond the end of the set passes (the end itself is accepted: the
+ * player has then ended), or beyond 24 hours.
+ * Cost: the first seek after loading or after a change of muted channels
+ * simulates the song (without mixing) up to the time asked for, keeping a
+ * snapshot of the play state every two seconds; later seeks start from the
+ * nearest snapshot, about a millisecond on a 32-channel song. */
+QFXM_API int qfxm_seek_seconds(qfxm_player* player, double seconds);
+/* Where the song's first pass (unmuted, from the start) first enters an
+ * order, in seconds: what a seek bar or a "next order" key seeks to. -1
+ * for a null player, an order out of range or one the pass never plays. */
+QFXM_API double qfxm_order_seconds(const qfxm_player* player, int order);
+/* The frames the player still renders until its last pass ends, following
+ * the song's flow from where it is (its position, passes and muted
+ * channels): what a render that must know its length beforehand needs.
+ * -1 for a null player, when no pass limit is set, or when a pass does not
+ * end within an hour. */
+QFXM_API int64_t qfxm_frames_left(const qfxm_player* player);
 /* Starts again at that order's first row, as a fresh start would: channels
  * and voices reset, the pass count begun again. 0, or -1 when out of range. */
 QFXM_API int qfxm_seek_order(qfxm_player* player, int order);
@@ -94,7 +126,8 @@ QFXM_API void qfxm_mute_channel(qfxm_player* player, int channel, int muted);
 
 typedef struct {
     int order, pattern, row, tick, speed, tempo;
-    uint64_t frames; /* frames rendered by this player since it was loaded */
+    uint64_t frames; /* frames rendered since the player was loaded; after
+                        qfxm_seek_seconds, its target frame plus those rendered since */
     int passes;      /* passes completed */
     int ended;       /* 1 once the last pass has ended */
 } qfxm_position; /* fixed: never gains a field (see Compatibility above) */
@@ -118,6 +151,40 @@ QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
 QFXM_API const char* qfxm_instrument_name(const qfxm_player* player, int instrument);
 QFXM_API const char* qfxm_sample_name(const qfxm_player* player, int instrument, int sample);
 QFXM_API int qfxm_sample_count(const qfxm_player* player, int instrument);
+
+/* A tracker view. Patterns are numbered as in the file, 0 to patterns - 1
+ * (qfxm_info), and a row holds one cell per channel of the song. */
+typedef struct {
+    uint8_t note;       /* 0 none, 1..96 C-0..B-7, 97 key off */
+    uint8_t instrument; /* 0 none, 1..128 */
+    uint8_t volume;     /* the volume column byte as stored (0x10..0x50 a volume, higher an effect) */
+    uint8_t effect;     /* 0..35: 0-9 and A-Z as trackers show it */
+    uint8_t param;
+} qfxm_cell;
+/* The rows of a pattern; -1 for a null player or a pattern out of range. */
+QFXM_API int qfxm_pattern_rows(const qfxm_player* player, int pattern);
+/* Copies a row's cells into cells: the song's channels, at most count. The
+ * cells written, or -1 for a null player or cells, a negative count, or a
+ * pattern or row out of range. */
+QFXM_API int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cells, int count);
+
+typedef struct {
+    int active;     /* 1 while the channel's note sounds (its sample has not ended) */
+    int note;       /* the note it plays, 1..96 as in qfxm_cell; 0 when not active */
+    int instrument; /* 1..128; 0 when not active */
+    int volume;     /* the channel's volume, 0..64, as its cells and effects set it */
+    int panning;    /* 0 left .. 255 right, as its cells and effects set it */
+    float level;    /* 0..1, how loud the channel sounds now, for meters: its voices'
+                       gains (ramps included) times the sample's peak about where they play */
+} qfxm_channel;
+/* The song's channels as they are after the frames rendered so far: at
+ * most count of them, at a stride of struct_size (pass sizeof(qfxm_channel)),
+ * each written as min(struct_size, sizeof(qfxm_channel)) bytes and zeroed
+ * beyond that up to struct_size. The channels written, or -1 for a null
+ * player or channels, a negative count or a struct_size of 0. Levels are
+ * worked out by this call from the voices as they stand; rendering does no
+ * work for them. */
+QFXM_API int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size);
 
 /* The mixer's instruction-set path in use: "avx512", "avx2" or "portable".
  * The environment variable QUILLFEN_MIXER may ask for one no better than

@@ -42,11 +42,12 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     info->linear_table = m->flags & kSongLinearFrequencyTable;
     info->speed = m->default_speed;
     info->tempo = m->default_bpm;
-    info->seconds = player->pass_seconds;
+    const SongLength& length = player_length(player);
+    info->seconds = static_cast<double>(length.frames) / player->rate;
     info->rate = player->rate;
     info->samples = sample_total(m);
     info->restart = m->restart_order;
-    info->endless = player->endless ? 1 : 0;
+    info->endless = length.capped ? 1 : 0;
 }
 
 const char* qfxm_instrument_name(const qfxm_player* player, int instrument) {

@@ -1,17 +1,19 @@
 // What a libquillfen-xm player is: a loaded song with its own play state,
-// the block being handed out, and the pass count.
+// the block being handed out, the pass count, and what is measured about
+// the song only when someone asks (its length, the timeline seeks use).
 #pragma once
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <vector>
 
+#include "music/api/pass_count.h"
+#include "music/api/seek_timeline.h"
 #include "music/module.h"
+#include "music/song_length.h"
 
 struct qfxm_player {
     Module* module = nullptr;
     unsigned rate = 0;
-    double pass_seconds = 0;
-    bool endless = false;
     // The block the song was last rendered into; frames from block_at on
     // have not been handed out yet.
     std::vector<float> area;
@@ -19,11 +21,21 @@ struct qfxm_player {
     int32_t block_filled = 0;
     int32_t block_at = 0;
     uint64_t frames = 0;
-    // Passes: the rows played in the current one, how many ended, the limit.
-    std::set<std::vector<int32_t>> played_rows;
-    int passes_done = 0;
-    int pass_limit = 0;  // 0: forever
+    PassCount passes;
     bool ended = false;
-    // A fill stopped at this tick boundary: resuming must not count it again.
-    bool stopped_at_boundary = false;
+    // The finetunes as loaded: a song's E5 effects write into its samples.
+    std::vector<int8_t> loaded_finetunes;
+    // One pass from the start, measured on first use. The calls that read it
+    // take a const player, as the measurement changes nothing they report.
+    mutable std::unique_ptr<SongLength> length;
+    SeekTimeline timeline;
 };
+
+// One pass of the song, measured the first time it is asked for; a song
+// that never comes back to a played row counts an hour.
+const SongLength& player_length(const qfxm_player* player);
+// Makes sure unread frames wait in the block; false once the song has ended.
+bool player_refill(qfxm_player* player);
+// Back to the song's first row as a fresh start would: play state, block
+// and pass count; the pass limit stays.
+void player_start_from_top(qfxm_player* player);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -12,13 +13,13 @@
 #include "music/block_fill.h"
 #include "music/loader.h"
 #include "music/mixer.h"
+#include "music/play_snapshot.h"
 #include "music/play_state.h"
 #include "music/song_length.h"
 #include "quillfen/xm.h"
 
 namespace {
-// One pass is measured at load; a song that never comes back to a played
-// row counts an hour as its pass.
+// A song that never comes back to a played row counts an hour as its pass.
 constexpr double kLongestPassSeconds = 3600;
 
 void set_error(char* error, size_t error_size, const char* format, const char* detail = "", const char* more = "") {
@@ -27,35 +28,26 @@ void set_error(char* error, size_t error_size, const char* format, const char* d
 
 bool rate_accepted(unsigned rate) { return rate >= kMinOutputRate && rate <= kMaxOutputRate; }
 
-// Called at every tick boundary of a fill: counts a pass where the song
-// comes back to a row it has played, and ends the fill at the last one.
 bool at_pass_limit(Module* m, void* context) {
-    auto* player = static_cast<qfxm_player*>(context);
-    if (m->tick != 0) return false;
-    if (player->stopped_at_boundary) {
-        player->stopped_at_boundary = false;
-        return false;
-    }
-    std::vector<int32_t> key = music_upcoming_row_key(m);
-    if (player->played_rows.insert(key).second) return false;
-    ++player->passes_done;
-    player->played_rows.clear();
-    player->played_rows.insert(std::move(key));
-    player->stopped_at_boundary = player->pass_limit > 0 && player->passes_done >= player->pass_limit;
-    return player->stopped_at_boundary;
+    return pass_count_stops(&static_cast<qfxm_player*>(context)->passes, m);
+}
+}  // namespace
+
+const SongLength& player_length(const qfxm_player* player) {
+    if (!player->length) player->length = std::make_unique<SongLength>(music_measure_length(player->module, kLongestPassSeconds));
+    return *player->length;
 }
 
-void start_from_top(qfxm_player* player) {
+void player_start_from_top(qfxm_player* player) {
     music_reset_play_state(player->module);
     player->block_filled = player->block_at = 0;
-    player->played_rows.clear();
-    player->passes_done = 0;
+    player->passes.played_rows.clear();
+    player->passes.passes_done = 0;
+    player->passes.stopped_at_boundary = false;
     player->ended = false;
-    player->stopped_at_boundary = false;
 }
 
-// Makes sure unread frames wait in the block; false once the song has ended.
-bool refill(qfxm_player* player) {
+bool player_refill(qfxm_player* player) {
     if (player->block_at < player->block_filled) return true;
     if (player->ended) return false;
     player->block_filled = music_fill_block_into(player->module, player->area.data(), player->pcm.data(), nullptr,
@@ -65,11 +57,12 @@ bool refill(qfxm_player* player) {
     return player->block_filled > 0;
 }
 
+namespace {
 template <typename Sample, typename Copy>
 size_t render(qfxm_player* player, Sample* stereo, size_t frames, Copy copy) {
     if (!player || !stereo) return 0;
     size_t done = 0;
-    while (done < frames && refill(player)) {
+    while (done < frames && player_refill(player)) {
         const size_t n = std::min<size_t>(frames - done, static_cast<size_t>(player->block_filled - player->block_at));
         copy(player, stereo + 2 * done, static_cast<size_t>(player->block_at) * 2, n * 2);
         player->block_at += static_cast<int32_t>(n);
@@ -110,13 +103,11 @@ qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error
     player->module = module;
     player->rate = rate;
     music_set_rate(module, rate);
-    const SongLength pass = music_measure_length(module, kLongestPassSeconds);
-    player->pass_seconds = static_cast<double>(pass.frames) / rate;
-    player->endless = pass.capped;
+    player->loaded_finetunes = music_sample_finetunes(module);
     const auto block = static_cast<size_t>(module->play->geometry.block_frames) * 2;
     player->area.assign(block, 0.0f);
     player->pcm.assign(block, 0);
-    start_from_top(player);
+    player_start_from_top(player);
     return player;
 }
 
@@ -193,14 +184,14 @@ void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count) {
 
 void qfxm_set_passes(qfxm_player* player, int passes) {
     if (!player || passes < 0) return;
-    player->pass_limit = passes;
-    player->passes_done = 0;
+    player->passes.limit = passes;
+    player->passes.passes_done = 0;
     player->ended = false;
 }
 
 int qfxm_seek_order(qfxm_player* player, int order) {
     if (!player || order < 0 || order >= player->module->song_length) return -1;
-    start_from_top(player);
+    player_start_from_top(player);
     player->module->next_order = order;
     player->module->next_row = 0;
     return 0;
@@ -230,7 +221,7 @@ void qfxm_get_position(const qfxm_player* player, qfxm_position* position) {
     position->speed = m->speed;
     position->tempo = m->bpm;
     position->frames = player->frames;
-    position->passes = player->passes_done;
+    position->passes = player->passes.passes_done;
     position->ended = player->ended && player->block_at >= player->block_filled;
 }
 
