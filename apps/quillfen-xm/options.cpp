@@ -70,6 +70,13 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
             if (!has_value || !parse_whole(args[++i], 0, 255, &o->order)) {
                 return usage_error(usage, "--order needs an order number from 0");
             }
+        } else if (arg == "--start" && timing) {
+            if (!has_value || !parse_number(args[++i], &number) || number < 0 || number > kMaxSeconds) {
+                return usage_error(usage, "--start needs a number of seconds from 0 (at most 86400)");
+            }
+            o->start = number;
+        } else if (arg == "--quiet" && (allowed & kOptQuiet)) {
+            o->quiet = true;
         } else if ((arg == "--mute" || arg == "--solo") && timing) {
             std::vector<int>& list = arg == "--mute" ? o->muted : o->soloed;
             if (!has_value || !parse_channels(args[++i], &list)) {
@@ -97,6 +104,8 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
     if (o->file.empty()) return usage_error(usage, "no song given");
     if ((allowed & kOptOutput) && o->output.empty()) return usage_error(usage, "no output given (-o OUT.wav, or -o -)");
     if (!o->muted.empty() && !o->soloed.empty()) return usage_error(usage, "--mute and --solo cannot be combined");
+    // Times count from the song's start; an order is a fresh start elsewhere.
+    if (o->start >= 0 && o->order > 0) return usage_error(usage, "--start and --order cannot be combined");
     return true;
 }
 
@@ -119,5 +128,10 @@ bool apply_song_options(const XmOptions& o, qfxm_player* player, const char* usa
         for (int channel : o.soloed) qfxm_mute_channel(player, channel - 1, 0);
     }
     if (o.order > 0) qfxm_seek_order(player, o.order);
+    if (o.start > 0 && qfxm_seek_seconds(player, o.start) != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "--start %g is beyond the end of the song's passes", o.start);
+        return usage_error(usage, text);
+    }
     return true;
 }

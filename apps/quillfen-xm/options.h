@@ -17,23 +17,27 @@ struct XmOptions {
     std::vector<int> muted;   // 1-based, as given
     std::vector<int> soloed;  // 1-based, as given
     int order = 0;
+    double start = -1;         // seconds into the song to start at; -1: the start
+    bool quiet = false;        // play: the status line, not the view
     bool instruments = false;  // info: list the names
 };
 
 // Which options a command takes.
 enum XmOptionSet : unsigned {
     kOptOutput = 1,
-    kOptTiming = 2,   // --seconds --rate --passes --mute --solo --order
+    kOptTiming = 2,   // --seconds --rate --passes --mute --solo --order --start
     kOptRender = 4,   // --fade --float
     kOptInstruments = 8,
+    kOptQuiet = 16,
 };
 
 // Parses FILE and the options the command allows; prints a usage error and
 // returns false on anything else.
 bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, const char* usage, XmOptions* options);
 
-// Applies --order, --mute and --solo to a loaded song, checking them
-// against it; prints a usage error and returns false when one does not fit.
+// Applies --order, --mute, --solo and --start to a loaded song (after its
+// passes are set), checking them against it; prints a usage error and
+// returns false when one does not fit.
 bool apply_song_options(const XmOptions& options, qfxm_player* player, const char* usage);
 
 bool usage_error(const char* usage, const std::string& why);

@@ -18,12 +18,26 @@ void play_audio_unlock(PlayAudio* audio);
 bool play_audio_ended(const PlayAudio* audio);
 void play_audio_close(PlayAudio* audio);
 
-enum class PlayKey { none, quit, pause, back, forward };
+enum class PlayAction { none, quit, pause, previous_order, next_order, earlier, later, mute };
+struct PlayKey {
+    PlayAction action = PlayAction::none;
+    int channel = 0;  // mute: the channel from 0 (keys 1-9 and 0 for the tenth)
+};
 struct PlayKeys;
 // Reads single keys without waiting for Enter when standard input is a
-// terminal; restores the terminal when closed.
+// terminal; restores the terminal when closed. Keys typed together are
+// handed out one call at a time.
 PlayKeys* play_keys_open();
 PlayKey play_keys_next(PlayKeys* keys);
 void play_keys_close(PlayKeys* keys);
 
 bool play_stderr_is_terminal();
+// True when standard output is a terminal that takes the view's control
+// sequences; its size in columns and lines.
+bool play_stdout_is_terminal();
+void play_terminal_size(int* columns, int* lines);
+
+// Keys as a terminal sends them: ESC [ or ESC O before the arrows' letters.
+// Takes the first key from bytes and returns how many bytes it used (at
+// least 1 when there are any).
+int play_key_decode(const char* bytes, int count, PlayKey* key);

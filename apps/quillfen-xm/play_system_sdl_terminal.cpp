@@ -1,10 +1,12 @@
 // play on SDL audio and a POSIX terminal.
 #include <SDL2/SDL.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "play_system.h"
@@ -63,6 +65,8 @@ void play_audio_close(PlayAudio* audio) {
 struct PlayKeys {
     bool active = false;
     termios saved{};
+    char pending[64] = {};
+    int pending_count = 0;
 };
 
 PlayKeys* play_keys_open() {
@@ -78,20 +82,18 @@ PlayKeys* play_keys_open() {
 }
 
 PlayKey play_keys_next(PlayKeys* keys) {
-    if (!keys->active) return PlayKey::none;
+    if (!keys->active) return {};
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    char bytes[8] = {};
-    if (poll(&fd, 1, 0) <= 0) return PlayKey::none;
-    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got <= 0) return PlayKey::none;
-    if (bytes[0] == 'q' || bytes[0] == 'Q') return PlayKey::quit;
-    if (bytes[0] == ' ') return PlayKey::pause;
-    // The arrows arrive as ESC [ D and ESC [ C.
-    if (got >= 3 && bytes[0] == 27 && bytes[1] == '[') {
-        if (bytes[2] == 'D') return PlayKey::back;
-        if (bytes[2] == 'C') return PlayKey::forward;
+    const int room = static_cast<int>(sizeof keys->pending) - keys->pending_count;
+    if (room > 0 && poll(&fd, 1, 0) > 0) {
+        const ssize_t got = read(STDIN_FILENO, keys->pending + keys->pending_count, static_cast<size_t>(room));
+        if (got > 0) keys->pending_count += static_cast<int>(got);
     }
-    return PlayKey::none;
+    PlayKey key;
+    const int used = play_key_decode(keys->pending, keys->pending_count, &key);
+    keys->pending_count -= used;
+    std::memmove(keys->pending, keys->pending + used, static_cast<size_t>(keys->pending_count));
+    return key;
 }
 
 void play_keys_close(PlayKeys* keys) {
@@ -100,3 +102,16 @@ void play_keys_close(PlayKeys* keys) {
 }
 
 bool play_stderr_is_terminal() { return isatty(STDERR_FILENO); }
+
+bool play_stdout_is_terminal() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDOUT_FILENO) && term && std::strcmp(term, "dumb") != 0;
+}
+
+void play_terminal_size(int* columns, int* lines) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        *columns = size.ws_col;
+        *lines = size.ws_row;
+    }
+}

@@ -125,19 +125,39 @@ struct PlayKeys {
 PlayKeys* play_keys_open() { return new PlayKeys{_isatty(_fileno(stdin)) != 0}; }
 
 PlayKey play_keys_next(PlayKeys* keys) {
-    if (!keys->active || !_kbhit()) return PlayKey::none;
+    if (!keys->active || !_kbhit()) return {};
     const int key = _getch();
-    if (key == 'q' || key == 'Q') return PlayKey::quit;
-    if (key == ' ') return PlayKey::pause;
-    // The arrows arrive as a prefix byte and then K (left) or M (right).
+    // The arrows arrive as a prefix byte and then H, P, K or M: handed to
+    // the decoder as the terminal's sequences.
     if (key == 0 || key == 0xE0) {
         const int code = _getch();
-        if (code == 'K') return PlayKey::back;
-        if (code == 'M') return PlayKey::forward;
+        const char letter = code == 'H' ? 'A' : code == 'P' ? 'B' : code == 'M' ? 'C' : code == 'K' ? 'D' : 0;
+        const char sequence[3] = {27, '[', letter};
+        PlayKey decoded;
+        play_key_decode(sequence, 3, &decoded);
+        return decoded;
     }
-    return PlayKey::none;
+    const char byte = static_cast<char>(key);
+    PlayKey decoded;
+    play_key_decode(&byte, 1, &decoded);
+    return decoded;
 }
 
 void play_keys_close(PlayKeys* keys) { delete keys; }
 
 bool play_stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+// The console draws the view when it takes the terminal's control sequences.
+bool play_stdout_is_terminal() {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!_isatty(_fileno(stdout)) || !GetConsoleMode(out, &mode)) return false;
+    return SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+void play_terminal_size(int* columns, int* lines) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return;
+    *columns = info.srWindow.Right - info.srWindow.Left + 1;
+    *lines = info.srWindow.Bottom - info.srWindow.Top + 1;
+}

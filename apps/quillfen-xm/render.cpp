@@ -19,7 +19,7 @@
 namespace {
 constexpr const char* kUsage =
     "usage: quillfen-xm render FILE -o OUT.wav|- [--seconds S] [--passes N] [--rate HZ] [--fade S] [--float]\n"
-    "                          [--mute 1,3 | --solo 2] [--order N]\n";
+    "                          [--mute 1,3 | --solo 2] [--order N | --start S]\n";
 constexpr size_t kChunkFrames = 4096;
 
 void show_progress(uint64_t done, uint64_t total) {
@@ -37,28 +37,16 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-// A player set up as the options say: order, mutes, passes. 0, or the
-// exit status when that fails (the reason is printed).
+// A player set up as the options say: passes, order, mutes, start. 0, or
+// the exit status when that fails (the reason is printed).
 int prepare_player(const XmOptions& o, SongFile* song) {
     if (!song_file_load(o.file, o.rate, song)) return 1;
+    qfxm_set_passes(song->player, o.seconds > 0 ? 0 : std::max(o.passes, 1));
     if (!apply_song_options(o, song->player, kUsage)) {
         song_file_free(song);
         return 2;
     }
-    qfxm_set_passes(song->player, o.seconds > 0 ? 0 : std::max(o.passes, 1));
     return 0;
-}
-
-// The frames the passes last, by rendering them once unheard.
-uint64_t count_frames(const XmOptions& o) {
-    SongFile song;
-    if (prepare_player(o, &song) != 0) return 0;
-    std::vector<float> scratch(2 * kChunkFrames);
-    uint64_t total = 0;
-    size_t got = 0;
-    while ((got = qfxm_render_f32(song.player, scratch.data(), kChunkFrames)) > 0) total += got;
-    song_file_free(&song);
-    return total;
 }
 
 // Writes one chunk, faded when it reaches into the last fade_frames.
@@ -96,7 +84,14 @@ int xm_render(const std::vector<std::string>& args) {
     // rewritten (standard output) or the fade must find the end.
     int64_t total = -1;
     if (o.seconds > 0) total = std::llround(o.seconds * o.rate);
-    if (total < 0 && (to_stdout || o.fade > 0)) total = static_cast<int64_t>(count_frames(o));
+    if (total < 0 && (to_stdout || o.fade > 0)) {
+        total = qfxm_frames_left(song.player);
+        if (total < 0) {
+            std::fprintf(stderr, "quillfen-xm: %s: a pass does not end within an hour; give --seconds\n", o.file.c_str());
+            song_file_free(&song);
+            return 1;
+        }
+    }
     const uint64_t fade_frames =
         total > 0 ? std::min<uint64_t>(static_cast<uint64_t>(std::llround(o.fade * o.rate)), static_cast<uint64_t>(total))
                   : 0;
