@@ -43,8 +43,9 @@ struct MixRun {
 
 // Steps from very slow to past the widest window, gains and levels that
 // start ramps from silence, downward, upward within a binade and across
-// one (the case that must add frame by frame).
-MixRun mix_scenario(MixerIsa isa, unsigned seed) {
+// one (the case that must add frame by frame). Without sound, the voices
+// are only moved on (mixer_advance) through the same calls.
+MixRun mix_scenario(MixerIsa isa, unsigned seed, bool sound = true) {
     EXPECT_TRUE(mixer_use_isa(isa));
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<TestSample>> samples;
@@ -75,7 +76,11 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
         const int frames = 1 + static_cast<int>(rng() % 900);
         area.assign(2 * static_cast<size_t>(frames), 0.0f);
         for (size_t i = 0; i < area.size(); ++i) area[i] = static_cast<float>(static_cast<int>(rng() % 2001) - 1000);
-        mixer_mix(play.get(), area.data(), frames);
+        if (sound) {
+            mixer_mix(play.get(), area.data(), frames);
+        } else {
+            mixer_advance(play.get(), frames);
+        }
         run.area.insert(run.area.end(), area.begin(), area.end());
         for (Voice& v : play->voices) {
             if (rng() % 3 == 0) v.gain_left = static_cast<int32_t>(rng() % 129);
@@ -93,12 +98,7 @@ MixRun mix_scenario(MixerIsa isa, unsigned seed) {
     return run;
 }
 
-void expect_same_bits(const MixRun& expected, const MixRun& actual) {
-    ASSERT_EQ(expected.area.size(), actual.area.size());
-    for (size_t i = 0; i < expected.area.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&expected.area[i], &actual.area[i], sizeof(float)), 0)
-            << "value " << i << ": " << expected.area[i] << " vs " << actual.area[i];
-    }
+void expect_same_voices(const MixRun& expected, const MixRun& actual) {
     for (int i = 0; i < kVoiceCount; ++i) {
         const Voice& e = expected.voices[i];
         const Voice& a = actual.voices[i];
@@ -108,7 +108,20 @@ void expect_same_bits(const MixRun& expected, const MixRun& actual) {
         EXPECT_EQ(e.level_left, a.level_left) << i;
         EXPECT_EQ(e.level_right, a.level_right) << i;
         EXPECT_EQ(e.ramp_remaining, a.ramp_remaining) << i;
+        EXPECT_EQ(e.ramp_target_left, a.ramp_target_left) << i;
+        EXPECT_EQ(e.ramp_target_right, a.ramp_target_right) << i;
+        EXPECT_EQ(std::memcmp(&e.ramp_delta_left, &a.ramp_delta_left, sizeof(float)), 0) << i;
+        EXPECT_EQ(std::memcmp(&e.ramp_delta_right, &a.ramp_delta_right, sizeof(float)), 0) << i;
     }
+}
+
+void expect_same_bits(const MixRun& expected, const MixRun& actual) {
+    ASSERT_EQ(expected.area.size(), actual.area.size());
+    for (size_t i = 0; i < expected.area.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&expected.area[i], &actual.area[i], sizeof(float)), 0)
+            << "value " << i << ": " << expected.area[i] << " vs " << actual.area[i];
+    }
+    expect_same_voices(expected, actual);
 }
 
 class MixerIsaPaths : public ::testing::TestWithParam<MixerIsa> {
@@ -124,6 +137,17 @@ TEST_P(MixerIsaPaths, GiveThePortableBits) {
         const MixRun other = mix_scenario(GetParam(), seed);
         expect_same_bits(portable, other);
         if (HasFatalFailure()) return;
+    }
+}
+
+// What seeking relies on: moving voices without sound leaves every one
+// where mixing leaves it, loops, reflections, ramps and ends included.
+TEST_P(MixerIsaPaths, AdvancingMovesTheVoicesAsMixingDoes) {
+    if (static_cast<int>(GetParam()) > static_cast<int>(mixer_best_isa())) GTEST_SKIP() << "not on this processor";
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        expect_same_voices(mix_scenario(GetParam(), seed), mix_scenario(GetParam(), seed, false));
+        if (HasFailure()) return;
     }
 }
 

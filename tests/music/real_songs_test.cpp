@@ -11,24 +11,13 @@
 #include "music/mixer.h"
 #include "music/offline_render.h"
 #include "music/play_state.h"
+#include "support/song_files.h"
 #include "support/xm_load.h"
 
 namespace {
-std::vector<std::filesystem::path> song_files() {
-    std::vector<std::filesystem::path> files;
-    const char* dir = std::getenv("QF_SONG_DIR");
-    if (!dir || !std::filesystem::is_directory(dir)) return files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() == ".xm") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::filesystem::path> song_files() { return debian_song_files(); }
 
-std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> read_bytes(const std::filesystem::path& path) { return file_bytes(path); }
 
 TEST(RealSongs, EveryDebianSongLoadsWithPlausibleCounts) {
     const auto files = song_files();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "music/song_length.h"
+#include "support/song_files.h"
 #include "support/replay_harness.h"
 #include "support/xm_params.h"
 
@@ -35,5 +38,66 @@ TEST(SongLength, CappedWhenTheSongRunsLonger) {
     const SongLength length = music_measure_length(h.m(), 10);
     EXPECT_TRUE(length.capped);
     EXPECT_GE(length.frames, 10 * 44100);
+}
+}  // namespace
+
+namespace {
+// The pass as the full replay plays it, tick by tick with every channel:
+// what the length was measured by before the flow alone was followed.
+int64_t frames_of_full_pass(Module* m) {
+    music_reset_play_state(m);
+    std::set<std::vector<int32_t>> played;
+    int64_t frames = 0;
+    while (!(m->tick == 0 && !played.insert(music_upcoming_row_key(m)).second) && frames < 3600 * 44100) {
+        replay_tick(m);
+        frames += m->frames_per_tick;
+    }
+    return frames;
+}
+
+void expect_flow_matches_full_replay(const std::vector<uint8_t>& image) {
+    ModulePtr m = load_xm(image);
+    ASSERT_TRUE(m);
+    music_set_rate(m.get(), 44100);
+    const SongLength flow = music_measure_length(m.get(), 3600);
+    EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
+}
+
+TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
+    TestSong t(4, 16);
+    t.song.orders = {0, 1, 0};
+    t.song.patterns.push_back(t.song.patterns[0]);
+    t.cell(1, 0) = {0, 0, 0, 0xE, 0x60};
+    t.cell(3, 0) = {0, 0, 0, 0xE, 0x62};
+    t.cell(3, 1) = {0, 0, 0, 0xF, 0x04};  // speed after the loop's first row
+    t.cell(4, 2) = {0, 0, 0, 0xE, 0xE2};  // a delay reading the speed the row left
+    t.cell(4, 3) = {0, 0, 0, 0xF, 0x03};
+    t.cell(6, 2) = {0, 0, 0, 0xF, 0x90};  // tempo
+    t.cell(9, 1) = {0, 0, 0, 0xB, 0x01};
+    t.cell(9, 3) = {0, 0, 0, 0xD, 0x12};  // break after a jump keeps the jump's order
+    t.cell(5, 0, 1) = {0, 0, 0, 0xD, 0x70};  // a break past row 63 goes to row 0
+    t.cell(7, 1, 1) = {48, 1, 0, 0xE, 0xD2};  // a note delay: no flow
+    expect_flow_matches_full_replay(xmw::write(t.song));
+}
+
+TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfTheDebianSongs) {
+    const auto files = debian_song_files();
+    if (files.empty()) GTEST_SKIP() << "no songs in QF_SONG_DIR";
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        expect_flow_matches_full_replay(file_bytes(path));
+    }
+}
+
+TEST(SongLength, OrdersBeginWhereThePassFirstEntersThem) {
+    TestSong t(2, 4);
+    t.song.orders = {0, 0, 0};
+    t.song.speed = 2;
+    t.cell(3, 0) = {0, 0, 0, 0xB, 0x02};  // order 1 is skipped
+    ReplayHarness h(t.song);
+    const SongLength length = music_measure_length(h.m(), 600);
+    EXPECT_EQ(length.order_frames[0], 0);
+    EXPECT_EQ(length.order_frames[1], -1);
+    EXPECT_EQ(length.order_frames[2], 4 * 2 * 882);
 }
 }  // namespace

@@ -1,0 +1,202 @@
+// Seeking is bit for bit: after qfxm_seek_seconds(t) a player renders what
+// a player rendering from the start renders from frame round(t * rate) on,
+// for songs from the writer that keep envelopes, vibratos, ramps, loops,
+// note delays and pattern loops busy, and for the Debian songs, on every
+// mixer path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "music/mixer.h"
+#include "quillfen/xm.h"
+#include "support/song_files.h"
+#include "xm_writer.h"
+
+namespace {
+constexpr unsigned kRate = 44100;
+constexpr size_t kCompared = 3000;  // frames compared after each seek
+
+struct PlayerFree {
+    void operator()(qfxm_player* p) const { qfxm_free(p); }
+};
+using Player = std::unique_ptr<qfxm_player, PlayerFree>;
+
+struct PlayerSetup {
+    int passes = 0;
+    uint32_t muted = 0;
+};
+
+Player make_player(const std::vector<uint8_t>& image, const PlayerSetup& setup) {
+    Player p(qfxm_load(image.data(), image.size(), kRate, nullptr, 0));
+    EXPECT_TRUE(p);
+    qfxm_set_passes(p.get(), setup.passes);
+    for (int c = 0; c < 32; ++c) {
+        if (setup.muted >> c & 1u) qfxm_mute_channel(p.get(), c, 1);
+    }
+    return p;
+}
+
+// Up to frames frames from the start, as float (the signal before rounding).
+std::vector<float> render_from_start(const std::vector<uint8_t>& image, const PlayerSetup& setup, size_t frames) {
+    Player p = make_player(image, setup);
+    std::vector<float> out(2 * frames);
+    out.resize(2 * qfxm_render_f32(p.get(), out.data(), frames));
+    return out;
+}
+
+// Seeks to each time in turn on one player (the earlier seeks and renders
+// left behind) and compares what follows with the render from the start.
+void expect_seeks_exact(const std::vector<uint8_t>& image, const PlayerSetup& setup, const std::vector<double>& times) {
+    double latest = 0;
+    for (double t : times) latest = std::max(latest, t);
+    const std::vector<float> whole = render_from_start(image, setup, static_cast<size_t>(latest * kRate) + kCompared + 1);
+    const size_t total = whole.size() / 2;
+    Player p = make_player(image, setup);
+    std::vector<float> got(2 * kCompared);
+    for (double t : times) {
+        SCOPED_TRACE(::testing::Message() << "at " << t << " s");
+        const auto frame = static_cast<size_t>(std::llround(t * kRate));
+        if (frame > total) {
+            EXPECT_EQ(qfxm_seek_seconds(p.get(), t), -1) << "beyond the last pass";
+            continue;
+        }
+        ASSERT_EQ(qfxm_seek_seconds(p.get(), t), 0);
+        qfxm_position position;
+        qfxm_get_position(p.get(), &position);
+        EXPECT_EQ(position.frames, frame);
+        const size_t n = qfxm_render_f32(p.get(), got.data(), kCompared);
+        ASSERT_EQ(n, std::min(kCompared, total - frame));
+        ASSERT_EQ(std::memcmp(got.data(), whole.data() + 2 * frame, n * 2 * sizeof(float)), 0);
+    }
+}
+
+// Four channels that keep every kind of state moving: an instrument with
+// looping volume and panning envelopes, fadeout and auto-vibrato; a
+// ping-pong sample; vibrato, tone portamento, tremolo, retriggers, note
+// delays, sample offsets and a finetune written into a sample; a pattern
+// loop, a pattern delay, tempo changes, and a jump that makes the second
+// pass start elsewhere.
+std::vector<uint8_t> busy_song() {
+    xmw::Song song;
+    song.channels = 4;
+    song.speed = 5;
+    song.orders = {0, 1, 0, 1};
+    song.restart = 1;
+    xmw::Instrument lead = xmw::single_sample_instrument(xmw::sine_sample(600, 37, true, 12000));
+    lead.samples[0].loop = xmw::forward_loop;
+    lead.samples[0].loop_start = 100;
+    lead.samples[0].loop_length = 500;
+    lead.volume = {{{0, 64}, {8, 20}, {20, 50}, {40, 10}}, 2, 1, 3, 1 | 2 | 4, {}};
+    lead.panning = {{{0, 10}, {15, 54}, {30, 32}}, 0, 0, 2, 1 | 4, {}};
+    lead.fadeout = 900;
+    lead.vibrato_type = 1;
+    lead.vibrato_sweep = 20;
+    lead.vibrato_depth = 6;
+    lead.vibrato_rate = 9;
+    xmw::Instrument pad = xmw::single_sample_instrument(xmw::sine_sample(300, 71, false, 100));
+    pad.samples[0].loop = xmw::pingpong_loop;
+    pad.samples[0].loop_start = 40;
+    pad.samples[0].loop_length = 200;
+    xmw::Instrument hit = xmw::single_sample_instrument(xmw::sine_sample(2500, 13, true, 20000));
+    song.instruments = {lead, pad, hit};
+    for (int p = 0; p < 2; ++p) {
+        xmw::Pattern pattern{32, {}, xmw::Coding::packed};
+        auto at = [&](int row, int channel) -> xmw::Cell& { return pattern.at(row, channel, song.channels); };
+        for (int row = 0; row < 32; row += 4) {
+            at(row, 0) = {static_cast<uint8_t>(40 + row / 2 + p), 1, 0, 0x4, 0x46};
+            at(row + 2, 0) = {97, 0, 0, 0, 0};  // key off: fadeout and the envelopes' release
+            at(row + 1, 1) = {static_cast<uint8_t>(50 - row / 4), 2, 0x30, 0x3, 0x20};
+            at(row + 3, 1) = {0, 0, 0x68, 0x7, 0x58};
+            at(row, 2) = {static_cast<uint8_t>(30 + row), 3, 0, 0xE, 0xD3};  // note delay
+            at(row + 2, 2) = {static_cast<uint8_t>(36 + row), 3, 0x40, 0x9, 0x03};  // sample offset
+            at(row + 1, 3) = {static_cast<uint8_t>(60 - row), 2, 0, 0x1B, 0x32};  // retrigger
+        }
+        at(5, 2).effect = 0xE;
+        at(5, 2).param = 0x5A;  // finetune written into the sample
+        at(8, 3) = {0, 0, 0, 0xE, 0x60};
+        at(11, 3) = {0, 0, 0, 0xE, 0x62};  // rows 8-11 three times
+        at(14, 3) = {0, 0, 0, 0xE, 0xE1};  // a row held for another five ticks
+        at(20, 3) = {0, 0, 0, 0xF, static_cast<uint8_t>(p ? 0x60 : 0x98)};
+        if (p == 1) at(31, 3) = {0, 0, 0, 0xB, 0x00};
+        song.patterns.push_back(pattern);
+    }
+    return xmw::write(song);
+}
+
+std::vector<double> spread_times(double until, int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) times.push_back(std::uniform_real_distribution<double>(0, until)(rng));
+    return times;
+}
+
+class SeekPaths : public ::testing::TestWithParam<MixerIsa> {
+protected:
+    void SetUp() override {
+        if (!mixer_use_isa(GetParam())) GTEST_SKIP() << "not on this processor";
+    }
+    void TearDown() override { mixer_use_isa(mixer_best_isa()); }
+};
+
+TEST_P(SeekPaths, AWriterSongAtAnyTimeIsTheRenderFromTheStart) {
+    const std::vector<uint8_t> image = busy_song();
+    qfxm_player* probe = qfxm_load(image.data(), image.size(), kRate, nullptr, 0);
+    qfxm_info info;
+    qfxm_get_info(probe, &info);
+    qfxm_free(probe);
+    const double pass = info.seconds;
+    ASSERT_GT(pass, 5);
+    struct Case {
+        const char* name;
+        PlayerSetup setup;
+        std::vector<double> times;
+    };
+    std::vector<double> spread = spread_times(2.5 * pass, 14, 5);
+    // Backwards, to the very start, onto the same time twice, into the
+    // second and third passes.
+    spread.insert(spread.end(), {0.0, 1e-9, 0.0113, 0.0113, 2.3, 0.02, pass, pass + 0.5, 2 * pass + 1});
+    const Case cases[] = {
+        {"forever", {0, 0}, spread},
+        {"two passes, seeks past their end refused", {2, 0}, {1.0, 2 * pass - 0.01, 2 * pass + 3, pass * 1.5, 0.5}},
+        {"channels 2 and 4 muted", {0, 0b1010}, spread_times(2 * pass, 8, 9)},
+        // The jump lives in channel 4: muted, the song runs on another way.
+        {"the channel with the jump muted", {1, 0b1000}, spread_times(3 * pass, 8, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_seeks_exact(image, c.setup, c.times);
+    }
+}
+
+TEST_P(SeekPaths, MutingBetweenSeeksSeeksIntoTheSongMutedFromItsStart) {
+    const std::vector<uint8_t> image = busy_song();
+    Player p = make_player(image, {});
+    std::vector<float> buffer(2 * kCompared);
+    qfxm_render_f32(p.get(), buffer.data(), kCompared);
+    ASSERT_EQ(qfxm_seek_seconds(p.get(), 7.25), 0);
+    qfxm_mute_channel(p.get(), 1, 1);
+    ASSERT_EQ(qfxm_seek_seconds(p.get(), 3.5), 0);
+    ASSERT_EQ(qfxm_render_f32(p.get(), buffer.data(), kCompared), kCompared);
+    const std::vector<float> muted = render_from_start(image, {0, 0b10}, 4 * kRate);
+    const size_t frame = static_cast<size_t>(std::llround(3.5 * kRate));
+    EXPECT_EQ(std::memcmp(buffer.data(), muted.data() + 2 * frame, buffer.size() * sizeof(float)), 0);
+}
+
+TEST_P(SeekPaths, TheDebianSongsAtAnyTimeAreTheRenderFromTheStart) {
+    const auto files = debian_song_files();
+    if (files.empty()) GTEST_SKIP() << "no songs in QF_SONG_DIR";
+    unsigned seed = 1;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        // The shortest songs are past their first pass by 20 s.
+        expect_seeks_exact(file_bytes(path), {}, spread_times(30, 4, seed++));
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, SeekPaths, ::testing::Values(MixerIsa::portable, MixerIsa::avx2, MixerIsa::avx512),
+                         [](const auto& info) { return std::string(mixer_isa_name(info.param)); });
+}  // namespace
