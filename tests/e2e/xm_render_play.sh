@@ -27,6 +27,19 @@ if [ -n "$songs" ] && ls "$songs"/*.xm >/dev/null 2>&1; then
     done
 fi
 
+# --start: the render from the start, from that frame on, byte for byte;
+# with --passes the length is the rest of the passes; past them, refused.
+pcm_from() { tail -c +$((45 + 4 * $2)) "$1"; }  # pcm_from WAV FRAME: the samples from FRAME on
+"$xm" render "$out/test.xm" -o "$out/whole.wav" --passes 2 2>/dev/null || fail "render --passes 2 failed"
+"$xm" render "$out/test.xm" -o - --passes 2 --start 1.5 2>/dev/null >"$out/from_start.wav" \
+    || fail "render --start 1.5 failed"
+cmp -s <(pcm_from "$out/whole.wav" 66150) <(pcm_from "$out/from_start.wav" 0) \
+    || fail "render --start 1.5 is not the whole render from frame 66150"
+"$xm" render "$out/test.xm" -o "$out/x.wav" --start 86000 >/dev/null 2>&1; [ $? = 2 ] \
+    || fail "--start beyond the passes is not a usage error"
+"$xm" render "$out/test.xm" -o "$out/x.wav" --start 1 --order 1 >/dev/null 2>&1; [ $? = 2 ] \
+    || fail "--start with --order is not a usage error"
+
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/device.raw" "$xm" play "$out/test.xm" --seconds 3 2>/dev/null \
     || fail "play failed"
 "$xm" render "$out/test.xm" -o "$out/same_span.wav" --seconds 10 2>/dev/null
