@@ -110,6 +110,9 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
 }
 
 bool apply_song_options(const XmOptions& o, qfxm_player* player, const char* usage) {
+    if (o.muted.empty() && o.soloed.empty() && o.order == 0 && o.start <= 0) return true;
+    // The song's length is measured on the first qfxm_get_info: only asked
+    // for when there are options to check against the song.
     qfxm_info info;
     qfxm_get_info(player, &info);
     for (int channel : o.muted.empty() ? o.soloed : o.muted) {

@@ -1,5 +1,8 @@
-// play on SDL audio and a POSIX terminal.
+// play on SDL audio and a POSIX terminal. SDL is opened only when play
+// starts: info and render would otherwise spend most of their time having
+// the dynamic linker load SDL and everything it depends on.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +13,50 @@
 #include <cstring>
 
 #include "play_system.h"
+
+namespace {
+// The SDL calls play makes, from the library opened at run time.
+struct SdlCalls {
+    void* library = nullptr;
+    decltype(&SDL_SetHint) set_hint = nullptr;
+    decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) open_audio_device = nullptr;
+    decltype(&SDL_GetError) get_error = nullptr;
+    decltype(&SDL_PauseAudioDevice) pause_audio_device = nullptr;
+    decltype(&SDL_LockAudioDevice) lock_audio_device = nullptr;
+    decltype(&SDL_UnlockAudioDevice) unlock_audio_device = nullptr;
+    decltype(&SDL_CloseAudioDevice) close_audio_device = nullptr;
+    decltype(&SDL_Quit) quit = nullptr;
+};
+SdlCalls sdl;
+
+template <typename Function>
+bool find(Function* function, const char* name) {
+    *function = reinterpret_cast<Function>(dlsym(sdl.library, name));
+    return *function != nullptr;
+}
+
+bool open_sdl(std::string* error) {
+    if (sdl.library) return true;
+    sdl.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!sdl.library) {
+        const char* why = dlerror();
+        *error = std::string("SDL2 cannot be loaded: ") + (why ? why : "libSDL2-2.0.so.0 not found");
+        return false;
+    }
+    if (find(&sdl.set_hint, "SDL_SetHint") && find(&sdl.init_subsystem, "SDL_InitSubSystem") &&
+        find(&sdl.open_audio_device, "SDL_OpenAudioDevice") && find(&sdl.get_error, "SDL_GetError") &&
+        find(&sdl.pause_audio_device, "SDL_PauseAudioDevice") && find(&sdl.lock_audio_device, "SDL_LockAudioDevice") &&
+        find(&sdl.unlock_audio_device, "SDL_UnlockAudioDevice") &&
+        find(&sdl.close_audio_device, "SDL_CloseAudioDevice") && find(&sdl.quit, "SDL_Quit")) {
+        return true;
+    }
+    *error = "SDL2 lacks the audio calls play needs";
+    dlclose(sdl.library);
+    sdl = {};
+    return false;
+}
+}  // namespace
 
 struct PlayAudio {
     qfxm_player* player;
@@ -32,7 +79,8 @@ void fill_audio(void* context, Uint8* stream, int bytes) {
 }  // namespace
 
 PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* error) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!open_sdl(error)) return nullptr;
+    sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto* audio = new PlayAudio{player};
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(rate);
@@ -41,24 +89,24 @@ PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* erro
     want.samples = 1024;
     want.callback = fill_audio;
     want.userdata = audio;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio->device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (sdl.init_subsystem(SDL_INIT_AUDIO) == 0) audio->device = sdl.open_audio_device(nullptr, 0, &want, nullptr, 0);
     if (audio->device == 0) {
-        *error = SDL_GetError();
+        *error = sdl.get_error();
         delete audio;
-        SDL_Quit();
+        sdl.quit();
         return nullptr;
     }
     return audio;
 }
 
-void play_audio_pause(PlayAudio* audio, bool paused) { SDL_PauseAudioDevice(audio->device, paused ? 1 : 0); }
-void play_audio_lock(PlayAudio* audio) { SDL_LockAudioDevice(audio->device); }
-void play_audio_unlock(PlayAudio* audio) { SDL_UnlockAudioDevice(audio->device); }
+void play_audio_pause(PlayAudio* audio, bool paused) { sdl.pause_audio_device(audio->device, paused ? 1 : 0); }
+void play_audio_lock(PlayAudio* audio) { sdl.lock_audio_device(audio->device); }
+void play_audio_unlock(PlayAudio* audio) { sdl.unlock_audio_device(audio->device); }
 bool play_audio_ended(const PlayAudio* audio) { return audio->ended; }
 
 void play_audio_close(PlayAudio* audio) {
-    SDL_CloseAudioDevice(audio->device);
-    SDL_Quit();
+    sdl.close_audio_device(audio->device);
+    sdl.quit();
     delete audio;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -24,7 +25,19 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string
         *why = std::strerror(errno);
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a character at a time costs more than loading the song.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes->resize(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes->data()), size);
+        bytes->resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    } else {
+        // A pipe or a device has no size to ask for: read it to its end.
+        in.clear();
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) {
         *why = "read error";
         return false;
