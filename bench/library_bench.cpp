@@ -80,6 +80,43 @@ void BM_ManyPlayers(benchmark::State& state) {
     state.SetLabel(qfxm_mixer_path());
 }
 
+// Seeks spread over the song in a shuffled order on a fresh player: the
+// first one simulates up to its time and keeps snapshots on the way, the
+// others start from the nearest snapshot. ms_per_seek is the mean over all
+// of them; first_seek_ms and later_seek_ms tell them apart.
+void BM_SeekAcrossSong(benchmark::State& state) {
+    constexpr int kSeeks = 60;
+    static const std::vector<uint8_t> large = xmw::write(bench_song_large());
+    const std::vector<uint8_t>& image = state.range(0) ? large : song_image();
+    double total = 0, first = 0, later = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        qfxm_player* player = qfxm_load(image.data(), image.size(), 44100, nullptr, 0);
+        qfxm_info info;
+        qfxm_get_info(player, &info);
+        state.ResumeTiming();
+        for (int i = 0; i < kSeeks; ++i) {
+            // 37 is prime to 60: every sixtieth of the song once, out of order.
+            const double at = info.seconds * ((i * 37) % kSeeks) / kSeeks;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(qfxm_seek_seconds(player, at));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total += ms;
+            (i == 0 ? first : later) += ms;
+        }
+        state.PauseTiming();
+        qfxm_free(player);
+        state.ResumeTiming();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["ms_per_seek"] = total / (runs * kSeeks);
+    state.counters["first_seek_ms"] = first / runs;
+    state.counters["later_seek_ms"] = later / (runs * (kSeeks - 1));
+    state.counters["song_kib"] = static_cast<double>(image.size()) / 1024;
+    state.SetLabel(qfxm_mixer_path());
+}
+BENCHMARK(BM_SeekAcrossSong)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 BENCHMARK(BM_LibraryRenderSong32Channels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ManyPlayers)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_songs.h"
+#include "quillfen/xm.h"
 #include "music/loader.h"
 #include "music/memory_file.h"
 #include "music/mixer.h"
@@ -122,6 +123,41 @@ BENCHMARK(BM_RenderSong32Channels)
     ->Arg(static_cast<int>(MixerIsa::portable))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+// The same song through the library, a 20 ms block at a time as a player
+// pulls it; with levels:1 the channels (levels and all) are asked for every
+// 1/30 s of sound, as a view redrawing 30 times a second asks while the
+// song plays in real time, and with levels:2 after every block. Levels
+// come from the voices when asked, so rendering itself does no work for
+// them.
+void BM_RenderSong32ChannelsLevels(benchmark::State& state) {
+    const auto levels = state.range(0);
+    static const std::vector<uint8_t> image = xmw::write(bench_song_32_channels());
+    constexpr size_t kBlock = 882;
+    std::vector<float> buffer(2 * kBlock);
+    qfxm_channel channels[32];
+    double rendered = 0, wall = 0, fastest = 1e30;
+    for (auto _ : state) {
+        qfxm_player* player = qfxm_load(image.data(), image.size(), 44100, nullptr, 0);
+        qfxm_set_passes(player, 1);
+        const auto start = std::chrono::steady_clock::now();
+        size_t frames = 0, got = 0, asked_at = 0;
+        while ((got = qfxm_render_f32(player, buffer.data(), kBlock)) > 0) {
+            frames += got;
+            if (levels == 0 || (levels == 1 && frames - asked_at < 44100 / 30)) continue;
+            asked_at = frames;
+            benchmark::DoNotOptimize(qfxm_get_channels(player, channels, 32, sizeof channels[0]));
+        }
+        const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        qfxm_free(player);
+        wall += pass;
+        fastest = std::min(fastest, pass);
+        rendered += static_cast<double>(frames) / 44100;
+    }
+    state.counters["x_real_time"] = rendered / wall;
+    state.counters["x_real_time_best"] = rendered / static_cast<double>(state.iterations()) / fastest;
+    state.SetLabel(qfxm_mixer_path());
+}
+BENCHMARK(BM_RenderSong32ChannelsLevels)->ArgName("levels")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 BENCHMARK_MAIN();

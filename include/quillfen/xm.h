@@ -104,7 +104,7 @@ QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
  * player has then ended), or beyond 24 hours.
  * Cost: the first seek after loading or after a change of muted channels
  * simulates the song (without mixing) up to the time asked for, keeping a
- * snapshot of the play state every two seconds; later seeks start from the
+ * snapshot of the play state every second; later seeks start from the
  * nearest snapshot, about a millisecond on a 32-channel song. */
 QFXM_API int qfxm_seek_seconds(qfxm_player* player, double seconds);
 /* Where the song's first pass (unmuted, from the start) first enters an

@@ -8,10 +8,10 @@
 #include "music/replay.h"
 
 namespace {
-// Two seconds of blocks between snapshots: a seek then simulates a second
-// on average. Past kMostSnapshots the grid is thinned to every other one,
-// so a long timeline keeps its memory bounded.
-constexpr int64_t kSnapshotBlocks = 100;
+// A second of blocks between snapshots (about 11 KB each): a seek then
+// simulates half a second on average. Past kMostSnapshots the grid is
+// thinned to every other one, so a long timeline keeps its memory bounded.
+constexpr int64_t kSnapshotBlocks = 50;
 constexpr size_t kMostSnapshots = 2048;
 
 uint32_t key_number(SeekTimeline* t, std::vector<int32_t> key) {

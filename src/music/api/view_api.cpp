@@ -14,7 +14,8 @@ namespace {
 constexpr uint8_t kKeyOffNote = 255;   // as the loader keeps it
 constexpr uint8_t kViewKeyOff = 97;    // as the file and the view show it
 constexpr double kGainSteps = 65280.0;  // a voice's level: 1/256 steps of gains up to 255
-constexpr int32_t kMeterFrames = 2048;  // the most sample frames a level looks at
+constexpr int32_t kMeterFrames = 4096;  // the widest stretch of a sample a level looks at
+constexpr int32_t kMeterReads = 128;    // the most frames it reads there, evenly spread
 
 const Pattern* pattern_at(const qfxm_player* player, int pattern) {
     if (!player || pattern < 0 || pattern >= player->module->pattern_count) return nullptr;
@@ -35,8 +36,9 @@ int32_t sample_peak_near(const Voice& v, unsigned rate) {
     const int64_t at = static_cast<int64_t>(v.position >> 32);
     const int64_t first = std::clamp<int64_t>(at - reach / 2, 0, s->length - 1);
     const int64_t last = std::clamp<int64_t>(at + reach / 2, first, s->length - 1);
+    const int64_t stride = (last - first) / kMeterReads + 1;
     int32_t peak = 0;
-    for (int64_t i = first; i <= last; ++i) peak = std::max(peak, std::abs(static_cast<int32_t>(s->data[i])));
+    for (int64_t i = first; i <= last; i += stride) peak = std::max(peak, std::abs(static_cast<int32_t>(s->data[i])));
     return peak;
 }
 
