@@ -8,6 +8,10 @@
 #include "music/play_state.h"
 #include "music/voice.h"
 
+// The per-segment steps are used by mixing and by moving voices without
+// sound; kept inline in both, as they were when mixing alone used them.
+#define QF_INLINE inline __attribute__((always_inline))
+
 namespace {
 constexpr int64_t kOneUnit = 1;  // 2^-32 of a frame
 constexpr double kLevelScale = 65280.0;  // 255 * 256: a level is a factor in 1/65280 steps
@@ -84,7 +88,7 @@ int64_t advanced(int64_t position, int64_t step, int32_t frames) {
 }
 
 // Decides at the start of a segment whether a ramp runs; true when one does.
-bool prepare_ramp(Voice* v, const OutputGeometry& geometry) {
+QF_INLINE bool prepare_ramp(Voice* v, const OutputGeometry& geometry) {
     if (v->ramp_remaining != 0 && v->gain_left == v->ramp_target_left && v->gain_right == v->ramp_target_right) {
         return true;
     }
@@ -99,7 +103,7 @@ bool prepare_ramp(Voice* v, const OutputGeometry& geometry) {
     return v->ramp_remaining != 0;
 }
 
-void end_ramp_segment(Voice* v, int frames, double left, double right) {
+QF_INLINE void end_ramp_segment(Voice* v, int frames, double left, double right) {
     if (frames > 0) {
         v->level_left = static_cast<int32_t>(std::nearbyint(left * kLevelScale));
         v->level_right = static_cast<int32_t>(std::nearbyint(right * kLevelScale));
@@ -114,7 +118,7 @@ void end_ramp_segment(Voice* v, int frames, double left, double right) {
 }
 
 // Returns false when the voice stopped.
-bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
+QF_INLINE bool handle_boundary(Voice* v, int64_t* position, const LoopBounds& loop) {
     const uint8_t mode = v->sample->loop_mode;
     if (mode & kLoopForward) {
         if (*position >= loop.end) *position -= loop.length;
@@ -180,7 +184,7 @@ void join_sides(const std::vector<float>& sides, float* area, int32_t frames, Mi
 // A voice faded to nothing adds exact zeros, so on a forward loop or none
 // it only moves: the rest of the call in one step instead of a segment per
 // loop pass. False when that shortcut does not apply.
-bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopBounds& loop) {
+QF_INLINE bool skip_silent_frames(Voice* v, int64_t* position, int32_t frames, const LoopBounds& loop) {
     constexpr uint64_t kLargestStep = uint64_t{1} << 40;
     constexpr int32_t kMostFrames = 1 << 20;  // with the step, keeps the sum inside 63 bits
     const uint8_t mode = v->sample->loop_mode;
