@@ -11,6 +11,10 @@
 #include "music/module.h"
 #include "music/song_length.h"
 
+// A pass that does not end within an hour is taken to go on for ever: info
+// reports the hour followed, and the frames left are unknown.
+constexpr double kLongestPassSeconds = 3600;
+
 struct qfxm_player {
     Module* module = nullptr;
     unsigned rate = 0;

@@ -19,9 +19,6 @@
 #include "quillfen/xm.h"
 
 namespace {
-// A song that never comes back to a played row counts an hour as its pass.
-constexpr double kLongestPassSeconds = 3600;
-
 void set_error(char* error, size_t error_size, const char* format, const char* detail = "", const char* more = "") {
     if (error && error_size > 0) std::snprintf(error, error_size, format, detail, more);
 }

@@ -13,8 +13,6 @@ namespace {
 // Seeks reach this far into a song that plays forever; simulating further
 // would take the caller's thread for longer than a seek should.
 constexpr double kFarthestSeekSeconds = 86400;
-// A pass that does not end within an hour is taken to go on for ever.
-constexpr double kLongestPassSeconds = 3600;
 
 // The song's first frame with these channels muted, as a fresh player has it.
 void take_first_snapshot(qfxm_player* player) {
