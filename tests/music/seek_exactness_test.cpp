@@ -13,6 +13,7 @@
 #include "music/mixer.h"
 #include "quillfen/xm.h"
 #include "support/song_files.h"
+#include "support/xm_params.h"
 #include "xm_writer.h"
 
 namespace {
@@ -89,8 +90,8 @@ std::vector<uint8_t> busy_song() {
     lead.samples[0].loop = xmw::forward_loop;
     lead.samples[0].loop_start = 100;
     lead.samples[0].loop_length = 500;
-    lead.volume = {{{0, 64}, {8, 20}, {20, 50}, {40, 10}}, 2, 1, 3, 1 | 2 | 4, {}};
-    lead.panning = {{{0, 10}, {15, 54}, {30, 32}}, 0, 0, 2, 1 | 4, {}};
+    lead.volume = {{{0, 64}, {8, 20}, {20, 50}, {40, 10}}, 2, 1, 3, kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop, {}};
+    lead.panning = {{{0, 10}, {15, 54}, {30, 32}}, 0, 0, 2, kEnvelopeOn | kEnvelopeLoop, {}};
     lead.fadeout = 900;
     lead.vibrato_type = 1;
     lead.vibrato_sweep = 20;
@@ -106,21 +107,21 @@ std::vector<uint8_t> busy_song() {
         xmw::Pattern pattern{32, {}, xmw::Coding::packed};
         auto at = [&](int row, int channel) -> xmw::Cell& { return pattern.at(row, channel, song.channels); };
         for (int row = 0; row < 32; row += 4) {
-            at(row, 0) = {static_cast<uint8_t>(40 + row / 2 + p), 1, 0, 0x4, 0x46};
-            at(row + 2, 0) = {97, 0, 0, 0, 0};  // key off: fadeout and the envelopes' release
-            at(row + 1, 1) = {static_cast<uint8_t>(50 - row / 4), 2, 0x30, 0x3, 0x20};
-            at(row + 3, 1) = {0, 0, 0x68, 0x7, 0x58};
-            at(row, 2) = {static_cast<uint8_t>(30 + row), 3, 0, 0xE, 0xD3};  // note delay
-            at(row + 2, 2) = {static_cast<uint8_t>(36 + row), 3, 0x40, 0x9, 0x03};  // sample offset
-            at(row + 1, 3) = {static_cast<uint8_t>(60 - row), 2, 0, 0x1B, 0x32};  // retrigger
+            at(row, 0) = {static_cast<uint8_t>(40 + row / 2 + p), 1, 0, kEffectVibrato, 0x46};
+            at(row + 2, 0) = {kFileNoteKeyOff, 0, 0, 0, 0};  // fadeout and the envelopes' release
+            at(row + 1, 1) = {static_cast<uint8_t>(50 - row / 4), 2, volume_set(32), kEffectTonePortamento, 0x20};
+            at(row + 3, 1) = {0, 0, volume_command(kVolumeSlideDown, 8), kEffectTremolo, 0x58};
+            at(row, 2) = {static_cast<uint8_t>(30 + row), 3, 0, kEffectExtended, extended(kExtendedNoteDelay, 3)};
+            at(row + 2, 2) = {static_cast<uint8_t>(36 + row), 3, volume_set(48), kEffectSampleOffset, 0x03};
+            at(row + 1, 3) = {static_cast<uint8_t>(60 - row), 2, 0, kEffectMultiRetrigger, 0x32};
         }
-        at(5, 2).effect = 0xE;
-        at(5, 2).param = 0x5A;  // finetune written into the sample
-        at(8, 3) = {0, 0, 0, 0xE, 0x60};
-        at(11, 3) = {0, 0, 0, 0xE, 0x62};  // rows 8-11 three times
-        at(14, 3) = {0, 0, 0, 0xE, 0xE1};  // a row held for another five ticks
-        at(20, 3) = {0, 0, 0, 0xF, static_cast<uint8_t>(p ? 0x60 : 0x98)};
-        if (p == 1) at(31, 3) = {0, 0, 0, 0xB, 0x00};
+        at(5, 2).effect = kEffectExtended;
+        at(5, 2).param = extended(kExtendedSetFinetune, 0xA);  // written into the sample
+        at(8, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 0)};
+        at(11, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 2)};  // rows 8-11 three times
+        at(14, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 1)};  // held a row longer
+        at(20, 3) = {0, 0, 0, kEffectSetSpeedTempo, static_cast<uint8_t>(p ? 0x60 : 0x98)};
+        if (p == 1) at(31, 3) = {0, 0, 0, kEffectPositionJump, 0x00};
         song.patterns.push_back(pattern);
     }
     return xmw::write(song);

@@ -67,16 +67,16 @@ TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
     TestSong t(4, 16);
     t.song.orders = {0, 1, 0};
     t.song.patterns.push_back(t.song.patterns[0]);
-    t.cell(1, 0) = {0, 0, 0, 0xE, 0x60};
-    t.cell(3, 0) = {0, 0, 0, 0xE, 0x62};
-    t.cell(3, 1) = {0, 0, 0, 0xF, 0x04};  // speed after the loop's first row
-    t.cell(4, 2) = {0, 0, 0, 0xE, 0xE2};  // a delay reading the speed the row left
-    t.cell(4, 3) = {0, 0, 0, 0xF, 0x03};
-    t.cell(6, 2) = {0, 0, 0, 0xF, 0x90};  // tempo
-    t.cell(9, 1) = {0, 0, 0, 0xB, 0x01};
-    t.cell(9, 3) = {0, 0, 0, 0xD, 0x12};  // break after a jump keeps the jump's order
-    t.cell(5, 0, 1) = {0, 0, 0, 0xD, 0x70};  // a break past row 63 goes to row 0
-    t.cell(7, 1, 1) = {48, 1, 0, 0xE, 0xD2};  // a note delay: no flow
+    t.cell(1, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 0)};
+    t.cell(3, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 2)};
+    t.cell(3, 1) = {0, 0, 0, kEffectSetSpeedTempo, 0x04};  // speed after the loop's first row
+    t.cell(4, 2) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 2)};  // a delay reading the speed the row left
+    t.cell(4, 3) = {0, 0, 0, kEffectSetSpeedTempo, 0x03};
+    t.cell(6, 2) = {0, 0, 0, kEffectSetSpeedTempo, 0x90};  // tempo
+    t.cell(9, 1) = {0, 0, 0, kEffectPositionJump, 0x01};
+    t.cell(9, 3) = {0, 0, 0, kEffectPatternBreak, 0x12};  // break after a jump keeps the jump's order
+    t.cell(5, 0, 1) = {0, 0, 0, kEffectPatternBreak, 0x70};  // a break past row 63 goes to row 0
+    t.cell(7, 1, 1) = {48, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};  // a note delay: no flow
     expect_flow_matches_full_replay(xmw::write(t.song));
 }
 
@@ -93,7 +93,7 @@ TEST(SongLength, OrdersBeginWhereThePassFirstEntersThem) {
     TestSong t(2, 4);
     t.song.orders = {0, 0, 0};
     t.song.speed = 2;
-    t.cell(3, 0) = {0, 0, 0, 0xB, 0x02};  // order 1 is skipped
+    t.cell(3, 0) = {0, 0, 0, kEffectPositionJump, 0x02};  // order 1 is skipped
     ReplayHarness h(t.song);
     const SongLength length = music_measure_length(h.m(), 600);
     EXPECT_EQ(length.order_frames[0], 0);
