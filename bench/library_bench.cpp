@@ -117,6 +117,19 @@ void BM_SeekAcrossSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekAcrossSong)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// One qfxm_get_channels on the 32-channel song half a minute in, every
+// voice busy: what a view pays per redraw for notes and levels.
+void BM_GetChannels(benchmark::State& state) {
+    const std::vector<uint8_t>& image = song_image();
+    qfxm_player* player = qfxm_load(image.data(), image.size(), 44100, nullptr, 0);
+    qfxm_seek_seconds(player, 30);
+    qfxm_channel channels[32];
+    qfxm_get_channels(player, channels, 32, sizeof channels[0]);  // the samples' peaks, found once
+    for (auto _ : state) benchmark::DoNotOptimize(qfxm_get_channels(player, channels, 32, sizeof channels[0]));
+    qfxm_free(player);
+}
+BENCHMARK(BM_GetChannels)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_LibraryRenderSong32Channels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ManyPlayers)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "music/api/pass_count.h"
@@ -33,7 +34,12 @@ struct qfxm_player {
     // take a const player, as the measurement changes nothing they report.
     mutable std::unique_ptr<SongLength> length;
     SeekTimeline timeline;
+    // For level meters, found on the first qfxm_get_channels: the loudest
+    // frame of each stretch of kPeakStretch frames of every sample.
+    mutable std::unordered_map<const Sample*, std::vector<uint16_t>> sample_peaks;
 };
+
+constexpr int32_t kPeakStretch = 256;
 
 // One pass of the song, measured the first time it is asked for; a song
 // that never comes back to a played row counts an hour.

@@ -8,6 +8,7 @@
 
 #include "music/api/player.h"
 #include "music/play_state.h"
+#include "music/xm_format.h"
 #include "quillfen/xm.h"
 
 namespace {
@@ -15,7 +16,6 @@ constexpr uint8_t kKeyOffNote = 255;   // as the loader keeps it
 constexpr uint8_t kViewKeyOff = 97;    // as the file and the view show it
 constexpr double kGainSteps = 65280.0;  // a voice's level: 1/256 steps of gains up to 255
 constexpr int32_t kMeterFrames = 4096;  // the widest stretch of a sample a level looks at
-constexpr int32_t kMeterReads = 128;    // the most frames it reads there, evenly spread
 
 const Pattern* pattern_at(const qfxm_player* player, int pattern) {
     if (!player || pattern < 0 || pattern >= player->module->pattern_count) return nullptr;
@@ -27,28 +27,50 @@ uint8_t view_note(uint8_t note) {
     return note <= 96 ? note : 0;
 }
 
+// The loudest frame of each stretch of a sample, made once per song: a
+// level then looks at a few numbers instead of the sample's frames.
+void find_sample_peaks(const qfxm_player* player) {
+    const Module* m = player->module;
+    for (int32_t i = 0; i < m->instrument_count; ++i) {
+        const Instrument& instrument = m->instruments[i];
+        for (int32_t j = 0; j < instrument.sample_count && j < kInstrumentSamples; ++j) {
+            const Sample* s = instrument.samples[j];
+            if (!s || !s->data || player->sample_peaks.count(s)) continue;
+            std::vector<uint16_t>& peaks = player->sample_peaks[s];
+            peaks.assign((s->length + kPeakStretch - 1) / kPeakStretch, 0);
+            for (uint32_t k = 0; k < s->length; ++k) {
+                uint16_t& peak = peaks[k / kPeakStretch];
+                peak = std::max<uint16_t>(peak, static_cast<uint16_t>(std::abs(static_cast<int32_t>(s->data[k]))));
+            }
+        }
+    }
+}
+
 // The loudest frame of the sample about where the voice plays: the stretch
 // of it the next hundredth of a second or so reads, both ways.
-int32_t sample_peak_near(const Voice& v, unsigned rate) {
+int32_t sample_peak_near(const qfxm_player* player, const Voice& v) {
     const Sample* s = v.sample;
     if (!s || !s->data || s->length == 0) return 0;
-    const int64_t reach = std::clamp<int64_t>(static_cast<int64_t>((v.step >> 16) * (rate / 100) >> 16), 1, kMeterFrames);
+    const auto found = player->sample_peaks.find(s);
+    if (found == player->sample_peaks.end()) return 0;
+    const int64_t reach = std::clamp<int64_t>(static_cast<int64_t>((v.step >> 16) * (player->rate / 100) >> 16), 1,
+                                              kMeterFrames);
     const int64_t at = static_cast<int64_t>(v.position >> 32);
-    const int64_t first = std::clamp<int64_t>(at - reach / 2, 0, s->length - 1);
-    const int64_t last = std::clamp<int64_t>(at + reach / 2, first, s->length - 1);
-    const int64_t stride = (last - first) / kMeterReads + 1;
+    const int64_t first = std::clamp<int64_t>(at - reach / 2, 0, s->length - 1) / kPeakStretch;
+    const int64_t last = std::clamp<int64_t>(at + reach / 2, 0, s->length - 1) / kPeakStretch;
     int32_t peak = 0;
-    for (int64_t i = first; i <= last; i += stride) peak = std::max(peak, std::abs(static_cast<int32_t>(s->data[i])));
+    for (int64_t i = first; i <= last; ++i) peak = std::max<int32_t>(peak, found->second[static_cast<size_t>(i)]);
     return peak;
 }
 
-float voice_level(const Voice& v, unsigned rate) {
+float voice_level(const qfxm_player* player, const Voice& v) {
     if (!v.sample) return 0.0f;
     // While a ramp runs the level is where it has got to; settled, the gain.
     const int32_t left = v.ramp_remaining ? v.level_left : v.gain_left * 256;
     const int32_t right = v.ramp_remaining ? v.level_right : v.gain_right * 256;
     const double gain = std::max(left, right) / kGainSteps;
-    return static_cast<float>(std::min(1.0, gain * sample_peak_near(v, rate) / 32768.0));
+    if (gain == 0) return 0.0f;
+    return static_cast<float>(std::min(1.0, gain * sample_peak_near(player, v) / 32768.0));
 }
 
 qfxm_channel channel_view(const qfxm_player* player, int index) {
@@ -57,8 +79,8 @@ qfxm_channel channel_view(const qfxm_player* player, int index) {
     qfxm_channel view{};
     // A channel's notes play on its own voice in either bank; the other may
     // still be fading out.
-    view.level = std::max(voice_level(play->voices[index], player->rate),
-                          voice_level(play->voices[index + kChannelCount], player->rate));
+    view.level = std::max(voice_level(player, play->voices[index]),
+                          voice_level(player, play->voices[index + kChannelCount]));
     view.active = c.voice && c.voice->sample ? 1 : 0;
     view.note = view.active ? c.latched_note + 1 : 0;
     view.instrument = view.active ? c.latched_instrument + 1 : 0;
@@ -90,6 +112,7 @@ int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int cou
     if (!player || !channels || count < 0 || struct_size == 0) return -1;
     const int written = std::min<int>({player->module->channel_count, count, kChannelCount});
     const size_t bytes = std::min(struct_size, sizeof(qfxm_channel));
+    if (player->sample_peaks.empty()) find_sample_peaks(player);
     auto* out = reinterpret_cast<unsigned char*>(channels);
     for (int i = 0; i < written; ++i) {
         const qfxm_channel view = channel_view(player, i);
