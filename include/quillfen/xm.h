@@ -10,8 +10,10 @@
  *     qfxm_free(p);
  *
  * Threads: a player is used from one thread at a time (any thread, one
- * after another). Separate players share nothing they change, so each may
- * run on its own thread. Every function accepts a null player (it does
+ * after another), the calls that take a const player included: some fill
+ * caches of the player on their first use (the song's length, the samples'
+ * peaks for levels). Separate players share nothing they change, so each
+ * may run on its own thread. Every function accepts a null player (it does
  * nothing, returns 0, -1, NULL or an empty result) and refuses or ignores
  * arguments out of range; none prints, exits or reads outside what it was
  * given.
