@@ -164,6 +164,12 @@ int xm_play(const std::vector<std::string>& args) {
         song_file_free(&song);
         return 2;
     }
+    // Where the song first plays the order, when it does: the time shown and
+    // the ten-second keys then stay on the song's own timeline.
+    if (o.order > 0) {
+        const double at = qfxm_order_seconds(song.player, o.order);
+        if (at >= 0) qfxm_seek_seconds(song.player, at);
+    }
     PlaySession session{nullptr, song.player, {}};
     qfxm_get_info(song.player, &session.info);
     session.muted = muted_mask(o, session.info.channels);
