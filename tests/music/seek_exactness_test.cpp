@@ -186,6 +186,19 @@ TEST_P(SeekPaths, MutingBetweenSeeksSeeksIntoTheSongMutedFromItsStart) {
     EXPECT_EQ(std::memcmp(buffer.data(), muted.data() + 2 * frame, buffer.size() * sizeof(float)), 0);
 }
 
+// The busy song's E5 has written a finetune into its sample by the end of a
+// pass; a start from an order is a fresh start, with the samples as loaded.
+TEST(SeekOrder, StartsAgainWithTheSamplesAsLoaded) {
+    const std::vector<uint8_t> image = busy_song();
+    Player p = make_player(image, {});
+    std::vector<float> buffer(2 * kCompared);
+    for (int i = 0; i < 40; ++i) qfxm_render_f32(p.get(), buffer.data(), kCompared);
+    ASSERT_EQ(qfxm_seek_order(p.get(), 0), 0);
+    ASSERT_EQ(qfxm_render_f32(p.get(), buffer.data(), kCompared), kCompared);
+    const std::vector<float> fresh = render_from_start(image, {}, kCompared);
+    EXPECT_EQ(std::memcmp(buffer.data(), fresh.data(), buffer.size() * sizeof(float)), 0);
+}
+
 TEST_P(SeekPaths, TheDebianSongsAtAnyTimeAreTheRenderFromTheStart) {
     const auto files = debian_song_files();
     if (files.empty()) GTEST_SKIP() << "no songs in QF_SONG_DIR";

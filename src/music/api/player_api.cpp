@@ -37,6 +37,8 @@ const SongLength& player_length(const qfxm_player* player) {
 
 void player_start_from_top(qfxm_player* player) {
     music_reset_play_state(player->module);
+    // E5 writes into the song's samples; a fresh start has them as loaded.
+    music_set_sample_finetunes(player->module, player->loaded_finetunes);
     player->block_filled = player->block_at = 0;
     player->passes.played_rows.clear();
     player->passes.passes_done = 0;
