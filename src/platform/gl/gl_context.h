@@ -3,8 +3,13 @@
 #pragma once
 #include "platform/win_types.h"
 
-// True when a context exists or could be made for this window.
+// The two kinds of context the device draws on with the same code.
+enum class GlContextKind { core, es };
+
+// True when a context exists or could be made for this window; the entry
+// points of gl_functions.h are loaded for it.
 bool glctx_make_current(HWND window);
+GlContextKind glctx_kind();
 void glctx_drawable_size(int* width, int* height);
 // The area the device's picture should fill, in pixels: the screen in full
 // screen, the asked size offscreen; 0 x 0 keeps the back buffer's size.

@@ -1,16 +1,18 @@
-// A Direct3D 8 device on the OpenGL fixed-function pipeline. It follows
-// Direct3D's conventions where the two differ: pixel centres on integer
-// coordinates, depth from 0 to 1, row-vector matrices, a left-handed view
-// space, clockwise front faces on screen and W-based table fog.
+// A Direct3D 8 device on OpenGL shaders, the same code on an OpenGL 3.3
+// core context and on OpenGL ES 3.0. It follows Direct3D's conventions
+// where the two differ: pixel centres on integer coordinates, depth from 0
+// to 1, row-vector matrices, a left-handed view space, clockwise front
+// faces on screen and W-based table fog. The rules every device shares
+// (defaults, vertex layouts, which calls are refused) come from d3d8_rules.
 #include "platform/gl/gl_device.h"
 
-#include "platform/gl/gl_context.h"
-#include "platform/primitive_vertices.h"
-
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstring>
+
+#include "platform/d3d8_rules/draw_checks.h"
+#include "platform/d3d8_rules/fvf_layout.h"
+#include "platform/gl/gl_shader_source.h"
+#include "platform/gl/gl_transforms.h"
 
 namespace {
 template <typename T>
@@ -49,37 +51,6 @@ GLenum blend_factor(DWORD blend) {
     }
 }
 
-GLenum stage_source(DWORD argument) {
-    switch (argument & D3DTA_SELECTMASK) {
-        case D3DTA_DIFFUSE: return GL_PRIMARY_COLOR;
-        case D3DTA_TEXTURE: return GL_TEXTURE;
-        default: return GL_PREVIOUS;
-    }
-}
-
-// Sets one half (colour or alpha) of a texture unit's combiner from a stage operation.
-void combine(GLenum combine_name, GLenum source0_name, GLenum source1_name, DWORD op, DWORD arg1, DWORD arg2) {
-    switch (op) {
-        case D3DTOP_SELECTARG1:
-            glTexEnvi(GL_TEXTURE_ENV, combine_name, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, source0_name, static_cast<GLint>(stage_source(arg1)));
-            break;
-        case D3DTOP_SELECTARG2:
-            glTexEnvi(GL_TEXTURE_ENV, combine_name, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, source0_name, static_cast<GLint>(stage_source(arg2)));
-            break;
-        case D3DTOP_MODULATE:
-            glTexEnvi(GL_TEXTURE_ENV, combine_name, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, source0_name, static_cast<GLint>(stage_source(arg1)));
-            glTexEnvi(GL_TEXTURE_ENV, source1_name, static_cast<GLint>(stage_source(arg2)));
-            break;
-        default:  // a disabled alpha operation passes the alpha on
-            glTexEnvi(GL_TEXTURE_ENV, combine_name, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, source0_name, GL_PREVIOUS);
-            break;
-    }
-}
-
 GLint min_filter(DWORD min, DWORD mip) {
     const bool linear = min >= D3DTEXF_LINEAR;
     if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
@@ -98,56 +69,6 @@ GLenum gl_mode(D3DPRIMITIVETYPE type) {
     }
 }
 
-// D3DTSS_TEXCOORDINDEX holds a coordinate set in its low word and a
-// D3DTSS_TCI_ generation mode above it.
-constexpr DWORD kTexCoordGenerationBits = 0xFFFF0000u;
-
-struct FvfLayout {
-    bool pretransformed;
-    UINT position_size;  // floats
-    int normal = -1, diffuse = -1, texcoord = -1;  // byte offsets, -1 when absent
-};
-
-FvfLayout fvf_layout(DWORD fvf) {
-    FvfLayout layout{};
-    layout.pretransformed = (fvf & D3DFVF_XYZRHW) != 0;
-    layout.position_size = layout.pretransformed ? 4 : 3;
-    int offset = static_cast<int>(layout.position_size * 4);
-    if (fvf & D3DFVF_NORMAL) {
-        layout.normal = offset;
-        offset += 12;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        layout.diffuse = offset;
-        offset += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) offset += 4;  // unused
-    if (fvf & D3DFVF_TEXCOUNT_MASK) layout.texcoord = offset;
-    return layout;
-}
-
-// Direct3D's view space looks down +z; OpenGL's eye space down -z. The
-// device keeps OpenGL's eye space (for fog and generated normals) by
-// flipping z between the view and the projection.
-constexpr float kFlipZ[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
-// Maps Direct3D's clip depth 0..w to OpenGL's -w..w.
-constexpr float kDepthToGl[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
-// Direct3D puts pixel centres on whole screen coordinates, OpenGL half a
-// pixel further on. Everything drawn moves by just under half a back-buffer
-// pixel, right and down: a centre that Direct3D finds exactly on an edge
-// then lies on the side its top-left rule gives it, whatever rule the
-// OpenGL rasteriser has for ties.
-constexpr float kPixelCentreShift = 63.0f / 128.0f;
-
-// A point times a Direct3D matrix (row vector on the left).
-void transform_point(const D3DMATRIX& m, const float in[3], float out[3]) {
-    for (int column = 0; column < 3; ++column) {
-        out[column] = in[0] * m.m[0][column] + in[1] * m.m[1][column] + in[2] * m.m[2][column] + m.m[3][column];
-    }
-}
-}  // namespace
-
-namespace {
 // The largest size of the back buffer's shape inside the target, and never
 // below the back buffer itself: a small screen gets the scaled picture.
 float scale_to_fit(UINT width, UINT height, int target_width, int target_height) {
@@ -157,35 +78,33 @@ float scale_to_fit(UINT width, UINT height, int target_width, int target_height)
     return std::max(scale, 1.0f);
 }
 
+// OpenGL ES has no 32-bit integer depth; its 32-bit float depth keeps at
+// least as much precision over Direct3D's 0..1.
+GLenum depth_format(D3DFORMAT depth, GlContextKind kind) {
+    if (depth == D3DFMT_D16) return GL_DEPTH_COMPONENT16;
+    if (depth == D3DFMT_D32) return kind == GlContextKind::core ? GL_DEPTH_COMPONENT32 : GL_DEPTH_COMPONENT32F;
+    return 0;
+}
+
+GLenum color_format(D3DFORMAT color) {
+    if (color == D3DFMT_X8R8G8B8) return GL_RGB8;
+    if (color == D3DFMT_R5G6B5) return GL_RGB565;
+    return 0;
+}
+
+void* byte_offset(size_t offset) { return reinterpret_cast<void*>(offset); }
+
 constexpr GLsizei kWantedSamples = 4;
 }  // namespace
 
-GlDevice::GlDevice(UINT width, UINT height, bool has_s3tc, int target_width, int target_height)
-    : width_(width), height_(height), has_s3tc_(has_s3tc) {
+GlDevice::GlDevice(UINT width, UINT height, GlContextKind kind, bool has_s3tc, int target_width, int target_height)
+    : width_(width), height_(height), kind_(kind), has_s3tc_(has_s3tc), programs_(kind) {
     picture_scale_ = scale_to_fit(width, height, target_width, target_height);
     // Rounded down, so the picture never exceeds its target.
     picture_width_ = static_cast<int>(static_cast<float>(width) * picture_scale_);
     picture_height_ = static_cast<int>(static_cast<float>(height) * picture_scale_);
-    // Direct3D's defaults where they differ from zero.
-    render_state_[D3DRS_ZENABLE] = D3DZB_TRUE;
-    render_state_[D3DRS_ZWRITEENABLE] = TRUE;
-    render_state_[D3DRS_CULLMODE] = D3DCULL_CCW;
-    render_state_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    render_state_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    render_state_[D3DRS_LIGHTING] = TRUE;
-    render_state_[D3DRS_FOGEND] = std::bit_cast<DWORD>(1.0f);
-    render_state_[D3DRS_POINTSIZE] = std::bit_cast<DWORD>(1.0f);
-    render_state_[D3DRS_POINTSCALE_A] = std::bit_cast<DWORD>(1.0f);
-    for (int stage = 0; stage < kStages; ++stage) {
-        DWORD* s = stage_state_[stage];
-        s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        s[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        s[D3DTSS_COLORARG1] = s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        s[D3DTSS_COLORARG2] = s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        s[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(stage);
-        s[D3DTSS_MAGFILTER] = s[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        s[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-    }
+    d3d8_default_render_states(render_state_);
+    for (DWORD stage = 0; stage < kD3d8Stages; ++stage) d3d8_default_stage_states(stage, stage_state_[stage]);
     for (D3DMATRIX* m : {&world_, &view_, &projection_, &texture_matrix_[0], &texture_matrix_[1]}) {
         for (int i = 0; i < 4; ++i) m->m[i][i] = 1.0f;
     }
@@ -196,96 +115,103 @@ GlDevice::~GlDevice() {
     for (auto& texture : textures_) hold<IDirect3DBaseTexture8>(texture, nullptr);
     hold<IDirect3DVertexBuffer8>(stream_, nullptr);
     hold<IDirect3DIndexBuffer8>(indices_, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (resolved_framebuffer_ != framebuffer_) glDeleteFramebuffers(1, &resolved_framebuffer_);
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (resolved_color_buffer_) glDeleteRenderbuffers(1, &resolved_color_buffer_);
-    if (color_buffer_) glDeleteRenderbuffers(1, &color_buffer_);
-    if (depth_buffer_) glDeleteRenderbuffers(1, &depth_buffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (resolved_framebuffer_ != framebuffer_) gl.DeleteFramebuffers(1, &resolved_framebuffer_);
+    if (framebuffer_) gl.DeleteFramebuffers(1, &framebuffer_);
+    if (resolved_color_buffer_) gl.DeleteRenderbuffers(1, &resolved_color_buffer_);
+    if (color_buffer_) gl.DeleteRenderbuffers(1, &color_buffer_);
+    if (depth_buffer_) gl.DeleteRenderbuffers(1, &depth_buffer_);
+    if (vertex_array_) gl.DeleteVertexArrays(1, &vertex_array_);
+    if (stream_buffer_) gl.DeleteBuffers(1, &stream_buffer_);
+    gl.DeleteSamplers(static_cast<GLsizei>(kD3d8Stages), samplers_);
 }
 
 bool GlDevice::create_back_buffer(D3DFORMAT color, D3DFORMAT depth) {
-    GLenum color_format = 0, depth_format = 0;
-    if (color == D3DFMT_X8R8G8B8) color_format = GL_RGB8;
-    if (color == D3DFMT_R5G6B5) color_format = GL_RGB565;
-    if (depth == D3DFMT_D32) depth_format = GL_DEPTH_COMPONENT32;
-    if (depth == D3DFMT_D16) depth_format = GL_DEPTH_COMPONENT16;
-    if (!color_format || !depth_format) return false;
-    while (glGetError() != GL_NO_ERROR) {
+    const GLenum color_internal = color_format(color), depth_internal = depth_format(depth, kind_);
+    if (!color_internal || !depth_internal) return false;
+    while (gl.GetError() != GL_NO_ERROR) {
     }
     // Only a picture drawn above the back buffer's size is multisampled: at
     // that size it stays the very picture Direct3D would give.
     if (picture_scale_ > 1.0f) {
         GLint max_samples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+        gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
         samples_ = std::min<GLsizei>(kWantedSamples, max_samples);
         if (samples_ < 2) samples_ = 0;
     }
-    glGenFramebuffers(1, &framebuffer_);
-    glGenRenderbuffers(1, &color_buffer_);
-    glGenRenderbuffers(1, &depth_buffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, color_buffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color_format, picture_width_, picture_height_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_buffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth_format, picture_width_, picture_height_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_buffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer_);
-    if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    gl.GenFramebuffers(1, &framebuffer_);
+    gl.GenRenderbuffers(1, &color_buffer_);
+    gl.GenRenderbuffers(1, &depth_buffer_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, color_buffer_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color_internal, picture_width_, picture_height_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth_buffer_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth_internal, picture_width_, picture_height_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_buffer_);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer_);
+    if (gl.GetError() != GL_NO_ERROR || gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }
     resolved_framebuffer_ = framebuffer_;
     if (samples_ > 0) {
-        glGenFramebuffers(1, &resolved_framebuffer_);
-        glGenRenderbuffers(1, &resolved_color_buffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolved_color_buffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, color_format, picture_width_, picture_height_);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_color_buffer_);
-        if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl.GenFramebuffers(1, &resolved_framebuffer_);
+        gl.GenRenderbuffers(1, &resolved_color_buffer_);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, resolved_color_buffer_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, color_internal, picture_width_, picture_height_);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_color_buffer_);
+        if (gl.GetError() != GL_NO_ERROR || gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             return false;
         }
     }
+    gl.GenVertexArrays(1, &vertex_array_);
+    gl.GenBuffers(1, &stream_buffer_);
+    gl.GenSamplers(static_cast<GLsizei>(kD3d8Stages), samplers_);
+    for (DWORD stage = 0; stage < kD3d8Stages; ++stage) {
+        // No addressing mode is offered: Direct3D's default, wrap.
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl.BindSampler(stage, samplers_[stage]);
+    }
     draw_to_picture();
-    glDisable(GL_LIGHTING);
-    glDepthFunc(GL_LEQUAL);
-    glDepthRange(0.0, 1.0);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+    gl.DepthFunc(GL_LEQUAL);
+    // Desktop OpenGL takes point sizes from the shader only when asked; ES always does.
+    if (kind_ == GlContextKind::core) gl.Enable(GL_PROGRAM_POINT_SIZE);
     return true;
 }
 
 // The viewport covers the whole picture; vertices stay in back-buffer
 // coordinates and the viewport scales them.
 void GlDevice::draw_to_picture() {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, picture_width_, picture_height_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl.Viewport(0, 0, picture_width_, picture_height_);
 }
 
 void GlDevice::resolve_picture() {
     if (resolved_framebuffer_ == framebuffer_) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
-    glBlitFramebuffer(0, 0, picture_width_, picture_height_, 0, 0, picture_width_, picture_height_,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
+    gl.BlitFramebuffer(0, 0, picture_width_, picture_height_, 0, 0, picture_width_, picture_height_,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD) {
-    if (count != 0 || rects) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = d3d8_check_clear(count, rects, flags)) return refused;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float rgba[4];
         color_of(color, rgba);
-        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
         // Direct3D clears depth whatever the depth-write state says.
-        glDepthMask(GL_TRUE);
-        glClearDepth(z);
+        gl.DepthMask(GL_TRUE);
+        if (gl.ClearDepthf) gl.ClearDepthf(z); else gl.ClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    glClear(mask);
+    if (mask) gl.Clear(mask);
     return D3D_OK;
 }
 
@@ -303,15 +229,14 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         const int x = (window_width - width) / 2;
         const int y = (window_height - height) / 2;
         resolve_picture();
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
-        glViewport(0, 0, window_width, window_height);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
+        gl.Viewport(0, 0, window_width, window_height);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
         const bool same_size = width == picture_width_ && height == picture_height_;
-        glBlitFramebuffer(0, 0, picture_width_, picture_height_, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
-                          same_size ? GL_NEAREST : GL_LINEAR);
+        gl.BlitFramebuffer(0, 0, picture_width_, picture_height_, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                           same_size ? GL_NEAREST : GL_LINEAR);
         glctx_swap();
         draw_to_picture();
     }
@@ -323,9 +248,9 @@ void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) {
     std::vector<BYTE>& flipped = bottom_up_rows_;
     flipped.resize(row * static_cast<size_t>(picture_height_));
     resolve_picture();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, picture_width_, picture_height_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, picture_width_, picture_height_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     rgba->resize(flipped.size());
     for (int y = 0; y < picture_height_; ++y) {
         std::memcpy(rgba->data() + static_cast<size_t>(y) * row,
@@ -335,14 +260,14 @@ void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) {
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= 256) return D3DERR_INVALIDCALL;
+    if (state >= kD3d8RenderStateCount) return D3DERR_INVALIDCALL;
     render_state_[state] = value;
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     // Stages the device does not have are accepted and ignored.
-    if (stage < kStages && type < 32) stage_state_[stage][type] = value;
+    if (stage < kD3d8Stages && type < kD3d8StageStateCount) stage_state_[stage][type] = value;
     return D3D_OK;
 }
 
@@ -360,7 +285,7 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= kStages) return texture ? D3DERR_INVALIDCALL : D3D_OK;
+    if (stage >= kD3d8Stages) return texture ? D3DERR_INVALIDCALL : D3D_OK;
     hold(textures_[stage], texture);
     return D3D_OK;
 }
@@ -385,10 +310,12 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT base_vertex) {
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
     auto* buffer = static_cast<GlVertexBuffer*>(stream_);
-    if (!buffer || stream_stride_ == 0) return D3DERR_INVALIDCALL;
-    const UINT count = primitive_vertex_count(type, primitive_count);
-    if ((static_cast<size_t>(start_vertex) + count) * stream_stride_ > buffer->length()) return D3DERR_INVALIDCALL;
-    draw_arrays(type, buffer->bytes(), stream_stride_, start_vertex, count, nullptr, 0);
+    const D3d8Streams streams{buffer ? buffer->length() : 0, stream_stride_, 0, 0};
+    if (const HRESULT refused = d3d8_check_draw(streams, type, start_vertex, primitive_count)) return refused;
+    UINT count = 0;
+    d3d8_primitive_vertices(type, primitive_count, &count);
+    if (count == 0 || !prepare_draw(type, {buffer->name(), 0, stream_stride_})) return D3D_OK;
+    gl.DrawArrays(gl_mode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(count));
     return D3D_OK;
 }
 
@@ -396,24 +323,35 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, UI
                                        UINT primitive_count) {
     auto* buffer = static_cast<GlVertexBuffer*>(stream_);
     auto* index_buffer = static_cast<GlIndexBuffer*>(indices_);
-    if (!buffer || !index_buffer || stream_stride_ == 0) return D3DERR_INVALIDCALL;
-    const UINT index_count = primitive_vertex_count(type, primitive_count);
-    if ((static_cast<size_t>(start_index) + index_count) * 2 > index_buffer->length()) return D3DERR_INVALIDCALL;
-    const size_t base = static_cast<size_t>(base_vertex_) * stream_stride_;
-    if ((static_cast<size_t>(base_vertex_) + min_index + vertex_count) * stream_stride_ > buffer->length()) {
-        return D3DERR_INVALIDCALL;
+    const D3d8Streams streams{buffer ? buffer->length() : 0, stream_stride_,
+                              index_buffer ? index_buffer->length() : 0, base_vertex_};
+    if (const HRESULT refused =
+            d3d8_check_indexed_draw(streams, type, min_index, vertex_count, start_index, primitive_count)) {
+        return refused;
     }
-    const auto* indices = reinterpret_cast<const WORD*>(index_buffer->bytes()) + start_index;
-    draw_arrays(type, buffer->bytes() + base, stream_stride_, min_index, vertex_count, indices, index_count);
+    UINT index_count = 0;
+    d3d8_primitive_vertices(type, primitive_count, &index_count);
+    // OpenGL ES 3.0 has no base vertex for indices: the vertices start there instead.
+    const VertexSource source{buffer->name(), static_cast<size_t>(base_vertex_) * stream_stride_, stream_stride_};
+    if (index_count == 0 || vertex_count == 0 || !prepare_draw(type, source)) return D3D_OK;
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->name());
+    gl.DrawRangeElements(gl_mode(type), min_index, min_index + vertex_count - 1, static_cast<GLsizei>(index_count),
+                         GL_UNSIGNED_SHORT, byte_offset(static_cast<size_t>(start_index) * sizeof(WORD)));
     return D3D_OK;
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) {
-    if (!vertices || stride == 0) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = d3d8_check_user_draw(type, vertices, stride)) return refused;
     // Direct3D unbinds stream 0 after a draw from user memory.
     hold<IDirect3DVertexBuffer8>(stream_, nullptr);
-    const UINT count = primitive_vertex_count(type, primitive_count);
-    draw_arrays(type, static_cast<const BYTE*>(vertices), stride, 0, count, nullptr, 0);
+    UINT count = 0;
+    d3d8_primitive_vertices(type, primitive_count, &count);
+    if (count == 0) return D3D_OK;
+    // A fresh store for every draw: the driver never waits for the last one.
+    gl.BindBuffer(GL_ARRAY_BUFFER, stream_buffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, vertices, GL_STREAM_DRAW);
+    if (!prepare_draw(type, {stream_buffer_, 0, stride})) return D3D_OK;
+    gl.DrawArrays(gl_mode(type), 0, static_cast<GLsizei>(count));
     return D3D_OK;
 }
 
@@ -426,243 +364,121 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3D
     return D3D_OK;
 }
 
-HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
+HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
     if (!buffer || length == 0) return D3DERR_INVALIDCALL;
-    *buffer = new GlVertexBuffer(length);
+    *buffer = new GlVertexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0);
     return D3D_OK;
 }
 
-HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD, D3DFORMAT format, D3DPOOL, IDirect3DIndexBuffer8** buffer) {
+HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL,
+                                    IDirect3DIndexBuffer8** buffer) {
     if (!buffer || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
-    *buffer = new GlIndexBuffer(length);
+    *buffer = new GlIndexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0);
     return D3D_OK;
 }
 
-void GlDevice::draw_arrays(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT stride, UINT first, UINT count,
-                           const WORD* indices, UINT index_count) {
-    if (count == 0) return;
-    const bool transformed = !(fvf_ & D3DFVF_XYZRHW);
-    apply_render_states(transformed);
-    apply_transforms(transformed);
-    for (int stage = 0; stage < kStages; ++stage) apply_stage(stage, transformed);
-    bind_arrays(vertices, stride, first, count);
-    if (type == D3DPT_POINTLIST && transformed && render_state_[D3DRS_POINTSCALEENABLE] && !indices) {
-        draw_scaled_points(vertices, stride, first, count);
-    } else if (indices) {
-        glDrawElements(gl_mode(type), static_cast<GLsizei>(index_count), GL_UNSIGNED_SHORT, indices);
-    } else {
-        glDrawArrays(gl_mode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
-    }
+// Everything but the draw call itself; false when no program can draw it.
+bool GlDevice::prepare_draw(D3DPRIMITIVETYPE type, const VertexSource& source) {
+    bool textured[kD3d8Stages];
+    for (DWORD stage = 0; stage < kD3d8Stages; ++stage) textured[stage] = dynamic_cast<GlTexture*>(textures_[stage]) != nullptr;
+    const GlDrawState state{render_state_, stage_state_, textured, d3d8_fvf_layout(fvf_), type == D3DPT_POINTLIST};
+    const GlProgramKey key = gl_program_key(state);
+    const GlProgram* program = programs_.get(key);
+    if (!program) return false;
+    gl.UseProgram(program->name);
+    apply_render_states();
+    bind_stages(key);
+    set_uniforms(*program, key);
+    bind_vertices(source);
+    return true;
 }
 
-void GlDevice::bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT count) {
-    const FvfLayout layout = fvf_layout(fvf_);
-    const auto gl_stride = static_cast<GLsizei>(stride);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    if (layout.pretransformed) {
-        // Screen positions with rhw become homogeneous (x, y, z, 1) / rhw, so
-        // texturing stays perspective-correct.
-        pretransformed_.resize(static_cast<size_t>(first + count) * 4);
-        for (UINT i = first; i < first + count; ++i) {
-            float p[4];
-            std::memcpy(p, vertices + static_cast<size_t>(i) * stride, sizeof p);
-            const float w = p[3] != 0.0f ? 1.0f / p[3] : 1.0f;
-            float* out = &pretransformed_[static_cast<size_t>(i) * 4];
-            out[0] = p[0] * w;
-            out[1] = p[1] * w;
-            out[2] = p[2] * w;
-            out[3] = w;
-        }
-        glVertexPointer(4, GL_FLOAT, 0, pretransformed_.data());
-    } else {
-        glVertexPointer(3, GL_FLOAT, gl_stride, vertices);
-    }
-    if (layout.normal >= 0) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, gl_stride, vertices + layout.normal);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glNormal3f(0, 0, 1);
-    }
-    if (layout.diffuse >= 0) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, gl_stride, vertices + layout.diffuse);
-    } else {
-        // Vertices without colour count as opaque white.
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1, 1, 1, 1);
-    }
-    for (int stage = 0; stage < kStages; ++stage) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-        const DWORD index = stage_state_[stage][D3DTSS_TEXCOORDINDEX];
-        if (layout.texcoord >= 0 && (index & kTexCoordGenerationBits) == D3DTSS_TCI_PASSTHRU) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, gl_stride, vertices + layout.texcoord);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glMultiTexCoord4f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0, 0, 0, 1);
-        }
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-}
-
-// Direct3D sizes a scaled point by its distance from the eye. OpenGL's
-// distance attenuation may use the eye depth instead (Mesa does), which
-// grows the points away from the middle of the view, so each point gets its
-// own size here.
-void GlDevice::draw_scaled_points(const BYTE* vertices, UINT stride, UINT first, UINT count) {
+void GlDevice::apply_render_states() {
     const DWORD* rs = render_state_;
-    const float height = static_cast<float>(height_);
-    const float size = float_of(rs[D3DRS_POINTSIZE]);
-    const float a = float_of(rs[D3DRS_POINTSCALE_A]), b = float_of(rs[D3DRS_POINTSCALE_B]);
-    const float c = float_of(rs[D3DRS_POINTSCALE_C]);
-    const float min_size = float_of(rs[D3DRS_POINTSIZE_MIN]);
-    const float none[3] = {1, 0, 0};
-    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
-    for (UINT i = first; i < first + count; ++i) {
-        float p[3];
-        std::memcpy(p, vertices + static_cast<size_t>(i) * stride, sizeof p);
-        float world[3], eye[3];
-        transform_point(world_, p, world);
-        transform_point(view_, world, eye);
-        const float distance = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
-        const float falloff = a + b * distance + c * distance * distance;
-        float scaled = falloff > 0.0f ? size * height * std::sqrt(1.0f / falloff) : size;
-        if (scaled < min_size) scaled = min_size;
-        glPointSize(scaled * picture_scale_);
-        glDrawArrays(GL_POINTS, static_cast<GLint>(i), 1);
-    }
-}
-
-void GlDevice::apply_render_states(bool transformed) {
-    const DWORD* rs = render_state_;
-    if (rs[D3DRS_ZENABLE]) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-
+    if (rs[D3DRS_ZENABLE]) gl.Enable(GL_DEPTH_TEST); else gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     // Both interfaces name the winding as seen on screen; Direct3D culls the
     // faces the mode names.
     if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-        glDisable(GL_CULL_FACE);
+        gl.Disable(GL_CULL_FACE);
     } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_CCW : GL_CW);
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(GL_BACK);
+        gl.FrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_CCW : GL_CW);
     }
-
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blend_factor(rs[D3DRS_SRCBLEND]), blend_factor(rs[D3DRS_DESTBLEND]));
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(blend_factor(rs[D3DRS_SRCBLEND]), blend_factor(rs[D3DRS_DESTBLEND]));
     } else {
-        glDisable(GL_BLEND);
+        gl.Disable(GL_BLEND);
     }
+}
 
-    const bool fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR && transformed;
-    if (fog) {
+void GlDevice::bind_stages(const GlProgramKey& key) {
+    for (DWORD stage = 0; stage < kD3d8Stages; ++stage) {
+        if (!key.stages[stage].enabled || !key.stages[stage].textured) continue;
+        const DWORD* s = stage_state_[stage];
+        gl.ActiveTexture(GL_TEXTURE0 + stage);
+        gl.BindTexture(GL_TEXTURE_2D, static_cast<GlTexture*>(textures_[stage])->name());
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_MAG_FILTER,
+                             s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        gl.SamplerParameteri(samplers_[stage], GL_TEXTURE_MIN_FILTER,
+                             min_filter(s[D3DTSS_MINFILTER], s[D3DTSS_MIPFILTER]));
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::set_uniforms(const GlProgram& program, const GlProgramKey& key) {
+    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+    GlTransforms t;
+    if (key.pretransformed) {
+        gl_screen_transforms(width, height, &t);
+    } else {
+        gl_transforms(world_, view_, projection_, width, height, &t);
+    }
+    gl.UniformMatrix4fv(program.world_view, 1, GL_FALSE, t.world_view);
+    gl.UniformMatrix4fv(program.projection, 1, GL_FALSE, t.projection);
+    gl.UniformMatrix3fv(program.normal_matrix, 1, GL_FALSE, t.normal_matrix);
+    for (DWORD stage = 0; stage < kD3d8Stages; ++stage) {
+        gl.UniformMatrix4fv(program.texture_matrix[stage], 1, GL_FALSE, &texture_matrix_[stage].m[0][0]);
+    }
+    const DWORD* rs = render_state_;
+    if (key.fog) {
+        const float start = float_of(rs[D3DRS_FOGSTART]), end = float_of(rs[D3DRS_FOGEND]);
+        const float span = end - start;
+        const float fog[4] = {span != 0.0f ? end / span : 1.0f, span != 0.0f ? -1.0f / span : 0.0f, 0, 0};
         float color[4];
         color_of(rs[D3DRS_FOGCOLOR], color);
-        glEnable(GL_FOG);
-        glFogi(GL_FOG_MODE, GL_LINEAR);
-        glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-        glFogf(GL_FOG_START, float_of(rs[D3DRS_FOGSTART]));
-        glFogf(GL_FOG_END, float_of(rs[D3DRS_FOGEND]));
-        glFogfv(GL_FOG_COLOR, color);
-    } else {
-        glDisable(GL_FOG);
+        gl.Uniform4fv(program.fog, 1, fog);
+        gl.Uniform4fv(program.fog_color, 1, color);
     }
-
-    // Sizes are in back-buffer pixels; the picture has picture_scale_ of its
-    // pixels to each of them.
-    glPointSize(float_of(rs[D3DRS_POINTSIZE]) * picture_scale_);
-    glPointParameterf(GL_POINT_SIZE_MIN, float_of(rs[D3DRS_POINTSIZE_MIN]) * picture_scale_);
-    if (rs[D3DRS_POINTSCALEENABLE] && transformed) {
-        // Direct3D scales by the viewport height outside the square root:
-        // size * H * sqrt(1 / (A + B d + C d^2)).
-        const float h2 = static_cast<float>(height_) * static_cast<float>(height_);
-        const float attenuation[3] = {float_of(rs[D3DRS_POINTSCALE_A]) / h2, float_of(rs[D3DRS_POINTSCALE_B]) / h2,
-                                      float_of(rs[D3DRS_POINTSCALE_C]) / h2};
-        glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
-    } else {
-        const float none[3] = {1, 0, 0};
-        glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
-    }
-    if (rs[D3DRS_POINTSPRITEENABLE]) glEnable(GL_POINT_SPRITE); else glDisable(GL_POINT_SPRITE);
-}
-
-void GlDevice::apply_transforms(bool transformed) {
-    if (transformed) {
-        // The shift is a translation in clip space, scaled by w.
-        const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2 * kPixelCentreShift / static_cast<float>(width_),
-                                 -2 * kPixelCentreShift / static_cast<float>(height_), 0, 1};
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(shift);
-        glMultMatrixf(kDepthToGl);
-        glMultMatrixf(&projection_.m[0][0]);
-        glMultMatrixf(kFlipZ);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(kFlipZ);
-        glMultMatrixf(&view_.m[0][0]);
-        glMultMatrixf(&world_.m[0][0]);
-    } else {
-        // Screen pixels, with Direct3D's pixel centres on whole coordinates:
-        // x = 0 is (just left of) the centre of the first column.
-        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-        const float dx = 2 * kPixelCentreShift / w, dy = 2 * kPixelCentreShift / h;
-        const float screen[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, dx - 1, 1 - dy, -1, 1};
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(screen);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+    if (key.points) {
+        // Sizes are in back-buffer pixels; the picture has picture_scale_ of its pixels to each.
+        const float point[4] = {float_of(rs[D3DRS_POINTSIZE]), float_of(rs[D3DRS_POINTSIZE_MIN]), height,
+                                picture_scale_};
+        const float scale[4] = {float_of(rs[D3DRS_POINTSCALE_A]), float_of(rs[D3DRS_POINTSCALE_B]),
+                                float_of(rs[D3DRS_POINTSCALE_C]), 0};
+        gl.Uniform4fv(program.point, 1, point);
+        gl.Uniform4fv(program.point_scale, 1, scale);
     }
 }
 
-void GlDevice::apply_stage(int stage, bool transformed) {
-    const DWORD* s = stage_state_[stage];
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-    bool enabled = s[D3DTSS_COLOROP] != D3DTOP_DISABLE;
-    for (int earlier = 0; earlier < stage; ++earlier) {
-        if (stage_state_[earlier][D3DTSS_COLOROP] == D3DTOP_DISABLE) enabled = false;
-    }
-    auto* texture = dynamic_cast<GlTexture*>(textures_[stage]);
-    if (!enabled) {
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-        return;
-    }
-    if (texture) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, texture->name());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        s[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter(s[D3DTSS_MINFILTER], s[D3DTSS_MIPFILTER]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    combine(GL_COMBINE_RGB, GL_SRC0_RGB, GL_SRC1_RGB, s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2]);
-    combine(GL_COMBINE_ALPHA, GL_SRC0_ALPHA, GL_SRC1_ALPHA, s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1],
-            s[D3DTSS_ALPHAARG2]);
-    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, render_state_[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);
-
-    const DWORD generation = s[D3DTSS_TEXCOORDINDEX] & kTexCoordGenerationBits;
-    const bool camera_normal = generation == D3DTSS_TCI_CAMERASPACENORMAL && transformed;
-    for (GLenum coord : {GL_S, GL_T, GL_R}) {
-        glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
-    }
-    for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R}) {
-        if (camera_normal) glEnable(gen); else glDisable(gen);
-    }
-    glMatrixMode(GL_TEXTURE);
-    if (s[D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE) {
-        glLoadMatrixf(&texture_matrix_[stage].m[0][0]);
-        // Generated normals come in the device's eye space; give the matrix
-        // Direct3D's camera space.
-        if (camera_normal) glMultMatrixf(kFlipZ);
-    } else {
-        glLoadIdentity();
-    }
-    glMatrixMode(GL_MODELVIEW);
+void GlDevice::bind_vertices(const VertexSource& source) {
+    const D3d8FvfLayout layout = d3d8_fvf_layout(fvf_);
+    const auto stride = static_cast<GLsizei>(source.stride);
+    gl.BindVertexArray(vertex_array_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, source.buffer);
+    auto attribute = [&](GLuint location, int offset, GLint size, GLenum type, GLboolean normalized) {
+        if (offset < 0) {
+            gl.DisableVertexAttribArray(location);
+            return;
+        }
+        gl.EnableVertexAttribArray(location);
+        gl.VertexAttribPointer(location, size, type, normalized, stride,
+                               byte_offset(source.offset + static_cast<size_t>(offset)));
+    };
+    attribute(kGlPositionAttribute, 0, static_cast<GLint>(layout.position_floats), GL_FLOAT, GL_FALSE);
+    attribute(kGlNormalAttribute, layout.normal, 3, GL_FLOAT, GL_FALSE);
+    attribute(kGlDiffuseAttribute, layout.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE);
+    attribute(kGlTexcoordAttribute, layout.texcoord, 2, GL_FLOAT, GL_FALSE);
 }

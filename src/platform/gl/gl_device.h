@@ -2,8 +2,12 @@
 // presentation, the captures and the frame benchmark draw on; it can
 // hand its picture back as RGBA rows.
 #pragma once
+#include <memory>
 #include <vector>
 
+#include "platform/d3d8_rules/state_defaults.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_program_cache.h"
 #include "platform/gl/gl_resources.h"
 
 class GlDevice final : public GlRefCounted<IDirect3DDevice8> {
@@ -11,7 +15,7 @@ public:
     // width x height is the back buffer Direct3D sees; the picture itself is
     // drawn at the largest multiple of it that fits target_width x
     // target_height (never smaller), multisampled when that is larger.
-    GlDevice(UINT width, UINT height, bool has_s3tc, int target_width, int target_height);
+    GlDevice(UINT width, UINT height, GlContextKind kind, bool has_s3tc, int target_width, int target_height);
     ~GlDevice() override;
     // Builds the back buffer in the asked formats; false when OpenGL refuses them.
     bool create_back_buffer(D3DFORMAT color, D3DFORMAT depth);
@@ -42,21 +46,27 @@ public:
     void read_back_buffer(std::vector<BYTE>* rgba);
     int picture_width() const { return picture_width_; }
     int picture_height() const { return picture_height_; }
+    // Programs made so far, one per combination of states drawn with.
+    size_t program_count() const { return programs_.size(); }
 
 private:
-    static constexpr int kStages = 2;
-    void draw_scaled_points(const BYTE* vertices, UINT stride, UINT first, UINT count);
-    void draw_arrays(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT stride, UINT first, UINT count,
-                     const WORD* indices, UINT index_count);
-    void apply_render_states(bool transformed);
-    void apply_stage(int stage, bool transformed);
-    void apply_transforms(bool transformed);
-    void bind_arrays(const BYTE* vertices, UINT stride, UINT first, UINT count);
+    // Where a draw's vertices come from: a buffer object at a byte offset.
+    struct VertexSource {
+        GLuint buffer;
+        size_t offset;
+        UINT stride;
+    };
+    bool prepare_draw(D3DPRIMITIVETYPE type, const VertexSource& source);
+    void apply_render_states();
+    void bind_stages(const GlProgramKey& key);
+    void set_uniforms(const GlProgram& program, const GlProgramKey& key);
+    void bind_vertices(const VertexSource& source);
     // Makes the single-sampled picture current in resolved_framebuffer_.
     void resolve_picture();
     void draw_to_picture();
 
     UINT width_, height_;
+    GlContextKind kind_;
     bool has_s3tc_;
     int picture_width_, picture_height_;
     float picture_scale_;  // picture pixels per back-buffer pixel
@@ -65,16 +75,18 @@ private:
     GLuint framebuffer_ = 0, color_buffer_ = 0, depth_buffer_ = 0;
     GLuint resolved_framebuffer_ = 0, resolved_color_buffer_ = 0;
     GLsizei samples_ = 0;
-    DWORD render_state_[256] = {};
-    DWORD stage_state_[kStages][32] = {};
-    D3DMATRIX world_{}, view_{}, projection_{}, texture_matrix_[kStages]{};
-    IDirect3DBaseTexture8* textures_[kStages] = {};
+    GLuint vertex_array_ = 0, stream_buffer_ = 0;
+    GLuint samplers_[kD3d8Stages] = {};
+    GlProgramCache programs_;
+    DWORD render_state_[kD3d8RenderStateCount] = {};
+    DWORD stage_state_[kD3d8Stages][kD3d8StageStateCount] = {};
+    D3DMATRIX world_{}, view_{}, projection_{}, texture_matrix_[kD3d8Stages]{};
+    IDirect3DBaseTexture8* textures_[kD3d8Stages] = {};
     DWORD fvf_ = 0;
     IDirect3DVertexBuffer8* stream_ = nullptr;
     UINT stream_stride_ = 0;
     IDirect3DIndexBuffer8* indices_ = nullptr;
     UINT base_vertex_ = 0;
-    std::vector<float> pretransformed_;
     // Kept between read-backs: a fresh picture-sized buffer each frame costs
     // its page faults and zeroing every time.
     std::vector<BYTE> bottom_up_rows_;

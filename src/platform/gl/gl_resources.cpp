@@ -1,6 +1,6 @@
 #include "platform/gl/gl_resources.h"
 
-#include <algorithm>
+#include "platform/d3d8_rules/texture_formats.h"
 
 GlSurface::GlSurface(GlTexture* owner, UINT level, UINT width, UINT height, UINT pitch, UINT size, D3DFORMAT format)
     : owner_(owner), level_(level), width_(width), height_(height), pitch_(pitch), format_(format), bits_(size) {}
@@ -30,32 +30,26 @@ HRESULT GlSurface::UnlockRect() {
     return D3D_OK;
 }
 
-UINT gl_full_chain_levels(UINT width, UINT height) {
-    UINT levels = 1;
-    for (UINT size = std::max(width, height); size > 1; size >>= 1) ++levels;
-    return levels;
-}
-
 GlTexture::GlTexture(UINT width, UINT height, UINT levels, D3DFORMAT format, const GlTextureFormat& gl_format)
     : gl_format_(gl_format) {
-    const UINT full = gl_full_chain_levels(width, height);
-    if (levels == 0 || levels > full) levels = full;
+    D3d8FormatSize size{};
+    d3d8_texture_format_size(format, &size);
+    levels = d3d8_texture_levels(width, height, levels);
     for (UINT i = 0; i < levels; ++i) {
-        const UINT w = std::max(1u, width >> i);
-        const UINT h = std::max(1u, height >> i);
+        const UINT w = d3d8_level_side(width, i), h = d3d8_level_side(height, i);
         surfaces_.push_back(
-            new GlSurface(this, i, w, h, gl_level_pitch(gl_format, w), gl_level_size(gl_format, w, h), format));
+            new GlSurface(this, i, w, h, d3d8_level_pitch(size, w), d3d8_level_bytes(size, w, h), format));
     }
-    glGenTextures(1, &name_);
-    glBindTexture(GL_TEXTURE_2D, name_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    gl.GenTextures(1, &name_);
+    gl.BindTexture(GL_TEXTURE_2D, name_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     // Allocate every level now so the texture is complete before all are filled.
     for (GlSurface* surface : surfaces_) upload(*surface);
 }
 
 GlTexture::~GlTexture() {
-    glDeleteTextures(1, &name_);
+    gl.DeleteTextures(1, &name_);
     for (GlSurface* surface : surfaces_) delete surface;
 }
 
@@ -66,22 +60,59 @@ HRESULT GlTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
     return D3D_OK;
 }
 
+// Binds the texture on the unit that is active; the device binds what it
+// draws with before every draw, so nothing needs restoring.
 void GlTexture::upload(const GlSurface& surface) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name_);
+    gl.BindTexture(GL_TEXTURE_2D, name_);
     const auto level = static_cast<GLint>(surface.level_);
     const auto width = static_cast<GLsizei>(surface.width_);
     const auto height = static_cast<GLsizei>(surface.height_);
-    if (gl_format_.block_bytes) {
-        glCompressedTexImage2D(GL_TEXTURE_2D, level, gl_format_.internal_format, width, height, 0,
-                               static_cast<GLsizei>(surface.bits_.size()), surface.bits_.data());
-    } else {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(surface.pitch_ / gl_format_.bytes_per_texel));
-        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl_format_.internal_format), width, height, 0,
-                     gl_format_.format, gl_format_.type, surface.bits_.data());
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const auto bytes = static_cast<GLsizei>(surface.bits_.size());
+    if (gl_format_.format == 0) {
+        gl.CompressedTexImage2D(GL_TEXTURE_2D, level, gl_format_.internal_format, width, height, 0, bytes,
+                                surface.bits_.data());
+        return;
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    swizzled_.resize(surface.bits_.size());
+    gl_swizzle_texels(gl_format_.swizzle, surface.bits_.data(), surface.bits_.size(), swizzled_.data());
+    // Levels are packed rows without padding, so any alignment of 1 reads them.
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl_format_.internal_format), width, height, 0,
+                  gl_format_.format, gl_format_.type, swizzled_.data());
+}
+
+GlBufferObject::GlBufferObject(UINT length, bool dynamic) : dynamic_(dynamic), bytes_(length) {
+    gl.GenBuffers(1, &name_);
+    // The copy target binds a buffer without touching any vertex array's state.
+    gl.BindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), nullptr,
+                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+GlBufferObject::~GlBufferObject() { gl.DeleteBuffers(1, &name_); }
+
+HRESULT GlBufferObject::lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    // Size 0 locks the rest of the buffer from the offset.
+    const size_t span = size == 0 && offset <= bytes_.size() ? bytes_.size() - offset : size;
+    if (!data || locked_ || offset > bytes_.size() || span > bytes_.size() - offset) return D3DERR_INVALIDCALL;
+    *data = bytes_.data() + offset;
+    locked_offset_ = offset;
+    locked_size_ = span;
+    discard_ = dynamic_ && (flags & D3DLOCK_DISCARD);
+    locked_ = true;
+    return D3D_OK;
+}
+
+HRESULT GlBufferObject::unlock() {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    gl.BindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    if (discard_) {
+        // A fresh store: the driver need not wait for draws still reading the old one.
+        gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_DYNAMIC_DRAW);
+    } else if (locked_size_ > 0) {
+        gl.BufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(locked_offset_),
+                         static_cast<GLsizeiptr>(locked_size_), bytes_.data() + locked_offset_);
+    }
+    return D3D_OK;
 }

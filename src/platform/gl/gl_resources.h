@@ -1,6 +1,7 @@
 // Textures, surfaces and buffers of the OpenGL device. Each keeps a copy of
-// its contents in memory in Direct3D's layout; textures upload a level to
-// OpenGL when its surface is unlocked.
+// its contents in memory in Direct3D's layout, for locking; textures upload
+// a level when its surface is unlocked, buffers the locked range when they
+// are unlocked.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -56,29 +57,35 @@ private:
     GLuint name_ = 0;
     GlTextureFormat gl_format_;
     std::vector<GlSurface*> surfaces_;
+    std::vector<BYTE> swizzled_;
     friend class GlSurface;
 };
 
-// Vertex and index data stay in memory and are drawn from client arrays.
-template <typename Interface>
-class GlBuffer final : public GlRefCounted<Interface> {
+// Vertex and index data in an OpenGL buffer object.
+class GlBufferObject {
 public:
-    explicit GlBuffer(UINT length) : bytes_(length) {}
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override {
-        if (!data || offset > bytes_.size() || size > bytes_.size() - offset) return D3DERR_INVALIDCALL;
-        *data = bytes_.data() + offset;
-        return D3D_OK;
-    }
-    HRESULT Unlock() override { return D3D_OK; }
-    const BYTE* bytes() const { return bytes_.data(); }
+    GlBufferObject(UINT length, bool dynamic);
+    ~GlBufferObject();
+    HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
+    HRESULT unlock();
+    GLuint name() const { return name_; }
     size_t length() const { return bytes_.size(); }
 
 private:
+    GLuint name_ = 0;
+    bool dynamic_;
     std::vector<BYTE> bytes_;
+    size_t locked_offset_ = 0, locked_size_ = 0;
+    bool locked_ = false, discard_ = false;
+};
+
+template <typename Interface>
+class GlBuffer final : public GlRefCounted<Interface>, public GlBufferObject {
+public:
+    GlBuffer(UINT length, bool dynamic) : GlBufferObject(length, dynamic) {}
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override { return lock(offset, size, data, flags); }
+    HRESULT Unlock() override { return unlock(); }
 };
 
 using GlVertexBuffer = GlBuffer<IDirect3DVertexBuffer8>;
 using GlIndexBuffer = GlBuffer<IDirect3DIndexBuffer8>;
-
-// Number of levels of a full chain down to 1x1.
-UINT gl_full_chain_levels(UINT width, UINT height);

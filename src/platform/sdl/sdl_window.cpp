@@ -6,6 +6,7 @@
 
 #include "platform/display_mode.h"
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_context_choice.h"
 #include "platform/stop_signals.h"
 #include "platform/win_ui.h"
 
@@ -171,24 +172,45 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     return 1;
 }
 
+namespace {
+GlContextKind sdl_kind = GlContextKind::core;
+
+SDL_GLContext create_context(SDL_Window* window, GlContextKind kind) {
+    const bool core = kind == GlContextKind::core;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, core ? SDL_GL_CONTEXT_PROFILE_CORE : SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, core ? 3 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "quillfen: no %s context: %s\n", glctx_kind_name(kind), SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !glctx_load(SDL_GL_GetProcAddress, kind)) {
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    sdl_kind = kind;
+    return context;
+}
+}  // namespace
+
 bool glctx_make_current(HWND window) {
     if (!window) window = current_window;
     if (!window || !window->window) return false;
     if (!window->context) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window->context = SDL_GL_CreateContext(window->window);
-        if (!window->context) {
-            std::fprintf(stderr, "quillfen: no OpenGL context: %s\n", SDL_GetError());
-            return false;
+        const GlContextChoice choice = glctx_choice();
+        for (int i = 0; i < choice.count && !window->context; ++i) {
+            window->context = create_context(window->window, choice.kinds[i]);
         }
+        if (!window->context) return false;
         SDL_GL_SetSwapInterval(1);
     }
     current_window = window;
     return SDL_GL_MakeCurrent(window->window, window->context) == 0;
 }
+
+GlContextKind glctx_kind() { return sdl_kind; }
 
 void glctx_drawable_size(int* width, int* height) {
     *width = *height = 0;
