@@ -35,6 +35,8 @@ add_executable(quillfen WIN32
   src/music/output.cpp
   src/music/embedded_song_file.cpp
   src/platform/display_mode.cpp
+  # The texture sizes the toolkit's upload reads; the real Direct3D 8 needs no other rules.
+  src/platform/d3d8_rules/texture_formats.cpp
   src/platform/win32/direct3d_library.cpp
   src/platform/win32/threads_win32.cpp
   src/platform/win32/counter_win32.cpp

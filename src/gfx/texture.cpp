@@ -3,23 +3,29 @@
 #include <cstring>
 
 #include "gfx/device.h"
+#include "platform/d3d8_rules/texture_formats.h"
 
 namespace {
 enum class CopyMode { rows, whole_levels, refused };
 
-// Row bytes for the row formats, 0 for whole-level formats.
+// Row bytes for the row formats, 0 for whole-level formats. The sizes come
+// from the platform's one table of texture formats.
 CopyMode copy_mode(D3DFORMAT format, UINT width, UINT* row_bytes) {
     switch (format) {
-        case D3DFMT_A8R8G8B8: *row_bytes = 4 * width; return CopyMode::rows;
+        case D3DFMT_A8R8G8B8:
         case D3DFMT_R5G6B5:
         case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4: *row_bytes = 2 * width; return CopyMode::rows;
+        case D3DFMT_A4R4G4B4:
         case D3DFMT_DXT1:
         case D3DFMT_DXT2:
-        case D3DFMT_DXT4: *row_bytes = 0; return CopyMode::whole_levels;
+        case D3DFMT_DXT4: break;
         // X1R5G5B5 and X8R8G8B8 have known texel sizes but are refused, as are DXT3 and DXT5.
         default: return CopyMode::refused;
     }
+    D3d8FormatSize size{};
+    d3d8_texture_format_size(format, &size);
+    *row_bytes = size.bytes_per_texel * width;
+    return size.block_bytes ? CopyMode::whole_levels : CopyMode::rows;
 }
 
 // Copies one level; false when its surface cannot be had, locked or

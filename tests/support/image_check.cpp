@@ -22,6 +22,10 @@
 //       share of pixels off by more than 48 in a channel at most MAX_SHARE,
 //       over the whole and over the band and the scene below it; prints the
 //       figures and the whole pixel shift that best lines the scenes up.
+//   image_check close A.png B.png MAX_MEAN MAX_SHARE
+//       two frames of the same size, pixel for pixel at their full size (no
+//       averaging down): the same bounds as `same`, and prints how many
+//       pixels differ at all and the largest difference.
 // Shots larger than 640x480 are read as their centred 4:3 picture,
 // averaged down to 640x480, so band, scene and text work on any screen.
 #include <png.h>
@@ -308,6 +312,28 @@ int same(const char* first, const char* second, double max_mean, double max_shar
     if (!ok) std::fprintf(stderr, "the pictures differ by more than %.2f mean or %.2f%% of pixels\n", max_mean, 100 * max_share);
     return ok ? 0 : 1;
 }
+int close(const char* first, const char* second, double max_mean, double max_share) {
+    Image a, b;
+    if (!read_png(first, &a) || !read_png(second, &b) || a.width != b.width || a.height != b.height) {
+        std::fprintf(stderr, "cannot read %s and %s as frames of one size\n", first, second);
+        return 1;
+    }
+    const Difference d = difference(a, b, {0, 0, a.width, a.height}, 0, 0);
+    long differing = 0;
+    int largest = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.rgb[i + c] - b.rgb[i + c]));
+        differing += worst > 0;
+        largest = std::max(largest, worst);
+    }
+    std::printf("%dx%d: mean difference %.4f, pixels off by more than 48: %.4f%%, pixels that differ: %ld, "
+                "largest difference: %d\n",
+                a.width, a.height, d.mean, 100 * d.share, differing, largest);
+    const bool ok = d.mean <= max_mean && d.share <= max_share;
+    if (!ok) std::fprintf(stderr, "the frames differ by more than %.4f mean or %.4f%% of pixels\n", max_mean, 100 * max_share);
+    return ok ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,8 +347,9 @@ int main(int argc, char** argv) {
     if (command == "sharper" && argc == 5) return sharper(argv[2], argv[3], std::atof(argv[4]));
     if (command == "pillarbox" && argc == 3) return pillarbox(argv[2]);
     if (command == "same" && argc == 6) return same(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
+    if (command == "close" && argc == 6) return close(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
     std::fprintf(stderr, "usage: image_check band|pillarbox SHOT.png | scene A.png B.png | text SHOT.png Y0 Y1 MIN |\n"
                          "       region SHOT.png X Y W H | sharper SHARP.png SOFT.png RATIO |\n"
-                         "       same A.png B.png MAX_MEAN MAX_SHARE\n");
+                         "       same|close A.png B.png MAX_MEAN MAX_SHARE\n");
     return 2;
 }

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d8_rules/draw_checks.h"
+#include "platform/d3d8_rules/state_checks.h"
+#include "platform/d3d8_rules/texture_formats.h"
 #include "platform/fake/recording.h"
 #include "platform/fake/recording_state.h"
-#include "platform/primitive_vertices.h"
 
 namespace {
 std::string hex(DWORD value) {
@@ -78,7 +80,7 @@ public:
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
         rec::log("Clear(" + num(count) + ", " + (rects ? "rects" : "null") + ", " + hex(flags) + ", " + hex(color) +
                  ", " + fmt(z) + ", " + num(stencil) + ")");
-        return D3D_OK;
+        return d3d8_check_clear(count, rects, flags);
     }
     HRESULT BeginScene() override {
         rec::log("BeginScene()");
@@ -95,7 +97,7 @@ public:
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
         rec::log("SetRenderState(" + num(state) + ", " + num(value) + ")");
-        return D3D_OK;
+        return d3d8_check_render_state(state);
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
         rec::log("SetTextureStageState(" + num(stage) + ", " + num(type) + ", " + num(value) + ")");
@@ -107,12 +109,13 @@ public:
             for (int c = 0; c < 4; ++c) entry += (c == 0 ? (r == 0 ? ", [" : "; ") : " ") + fmt(matrix->m[r][c]);
         }
         rec::log(entry + "])");
-        if (matrix) rec::transforms[state] = *matrix;
+        if (const HRESULT refused = d3d8_check_transform(state, matrix)) return refused;
+        rec::transforms[state] = *matrix;
         return D3D_OK;
     }
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override {
         rec::log("SetTexture(" + num(stage) + ", " + recording_name(texture) + ")");
-        return D3D_OK;
+        return d3d8_check_texture_stage(stage, texture);
     }
     HRESULT SetVertexShader(DWORD fvf) override {
         rec::log("SetVertexShader(" + num(fvf) + ")");
@@ -120,38 +123,49 @@ public:
     }
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override {
         rec::log("SetStreamSource(" + num(stream) + ", " + recording_name(buffer) + ", " + num(stride) + ")");
+        if (const HRESULT refused = d3d8_check_stream(stream)) return refused;
+        stream_ = buffer;
+        stride_ = stride;
         return D3D_OK;
     }
     HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT base_vertex) override {
         rec::log("SetIndices(" + recording_name(buffer) + ", " + num(base_vertex) + ")");
+        indices_ = buffer;
+        base_vertex_ = base_vertex;
         return D3D_OK;
     }
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT count) override {
         rec::log("DrawPrimitive(" + num(type) + ", " + num(start_vertex) + ", " + num(count) + ")");
-        return D3D_OK;
+        return d3d8_check_draw(streams(), type, start_vertex, count);
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT start_index,
                                  UINT count) override {
         rec::log("DrawIndexedPrimitive(" + num(type) + ", " + num(min_index) + ", " + num(vertex_count) + ", " +
                  num(start_index) + ", " + num(count) + ")");
-        return D3D_OK;
+        return d3d8_check_indexed_draw(streams(), type, min_index, vertex_count, start_index, count);
     }
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) override {
         rec::log("DrawPrimitiveUP(" + num(type) + ", " + num(count) + ", " + (vertices ? "data" : "null") + ", " +
                  num(stride) + ")");
-        if (vertices) {
-            const auto* bytes = static_cast<const BYTE*>(vertices);
-            const size_t read = static_cast<size_t>(stride) * primitive_vertex_count(type, count);
-            rec::last_up_vertices.assign(bytes, bytes + read);
-        }
+        if (const HRESULT refused = d3d8_check_user_draw(type, vertices, stride)) return refused;
+        // Direct3D unbinds stream 0 after a draw from user memory.
+        stream_ = nullptr;
+        UINT vertex_count = 0;
+        d3d8_primitive_vertices(type, count, &vertex_count);
+        const auto* bytes = static_cast<const BYTE*>(vertices);
+        rec::last_up_vertices.assign(bytes, bytes + static_cast<size_t>(stride) * vertex_count);
         return D3D_OK;
     }
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture8** texture) override {
         rec::log("CreateTexture(" + num(width) + ", " + num(height) + ", " + num(levels) + ", " + num(usage) + ", " +
                  num(format) + ", " + num(pool) + ")");
-        if (rec::should_fail("CreateTexture") || !texture || !rec::config.texture_formats.count(format)) {
-            return D3DERR_INVALIDCALL;
+        if (rec::should_fail("CreateTexture") || !texture || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+        // Formats outside Direct3D's table, or left out of the configuration
+        // (as DXT is without S3TC), are refused as the OpenGL device refuses them.
+        D3d8FormatSize size{};
+        if (!d3d8_texture_format_size(format, &size) || !rec::config.texture_formats.count(format)) {
+            return D3DERR_NOTAVAILABLE;
         }
         *texture = new RecTexture("tex" + num(++rec::texture_serial), width, height, levels, format);
         return D3D_OK;
@@ -159,7 +173,8 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** buffer) override {
         rec::log("CreateVertexBuffer(" + num(length) + ", " + num(usage) + ", " + num(fvf) + ", " + num(pool) + ")");
-        if (rec::should_fail("CreateVertexBuffer") || !buffer) return D3DERR_OUTOFVIDEOMEMORY;
+        if (!buffer || length == 0) return D3DERR_INVALIDCALL;
+        if (rec::should_fail("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
         *buffer = new RecBuffer<IDirect3DVertexBuffer8>("vb" + num(++rec::vertex_serial), length, usage, fvf, pool,
                                                         false);
         return D3D_OK;
@@ -167,14 +182,28 @@ public:
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer8** buffer) override {
         rec::log("CreateIndexBuffer(" + num(length) + ", " + num(usage) + ", " + num(format) + ", " + num(pool) + ")");
-        if (rec::should_fail("CreateIndexBuffer") || !buffer) return D3DERR_OUTOFVIDEOMEMORY;
+        if (!buffer || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+        if (rec::should_fail("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
         *buffer = new RecBuffer<IDirect3DIndexBuffer8>("ib" + num(++rec::index_serial), length, usage, format, pool,
                                                        true);
         return D3D_OK;
     }
 
 private:
+    // Buffers released since they were bound count as none.
+    D3d8Streams streams() const {
+        const RecBufferData* vertices = stream_ ? recording_buffer(stream_) : nullptr;
+        const RecBufferData* indices = indices_ ? recording_buffer(indices_) : nullptr;
+        return {vertices ? vertices->bytes.size() : 0, stride_, indices ? indices->bytes.size() : 0, base_vertex_};
+    }
+
     ULONG refs_ = 1;
+    // What draws read. The buffers are not held (a reference would show in
+    // the log); they are looked up by address when a draw needs them.
+    const void* stream_ = nullptr;
+    UINT stride_ = 0;
+    const void* indices_ = nullptr;
+    UINT base_vertex_ = 0;
 };
 
 class RecDirect3D final : public IDirect3D8 {

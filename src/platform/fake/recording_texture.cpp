@@ -1,27 +1,9 @@
 #include <algorithm>
 
+#include "platform/d3d8_rules/texture_formats.h"
 #include "platform/fake/recording_state.h"
 
 namespace {
-UINT bytes_per_texel(D3DFORMAT format) {
-    switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8: return 4;
-        default: return 2;
-    }
-}
-
-UINT block_bytes(D3DFORMAT format) {
-    switch (format) {
-        case D3DFMT_DXT1: return 8;
-        case D3DFMT_DXT2:
-        case D3DFMT_DXT3:
-        case D3DFMT_DXT4:
-        case D3DFMT_DXT5: return 16;
-        default: return 0;
-    }
-}
-
 class RecSurface final : public IDirect3DSurface8 {
 public:
     RecSurface(RecTexture* owner, UINT level) : owner_(owner), level_(level) {}
@@ -69,20 +51,17 @@ private:
 
 RecTexture::RecTexture(std::string texture_name, UINT width, UINT height, UINT level_count, D3DFORMAT texture_format)
     : name(std::move(texture_name)), format(texture_format) {
-    UINT full = 1;
-    for (UINT size = std::max(width, height); size > 1; size >>= 1) ++full;
-    if (level_count == 0 || level_count > full) level_count = full;
-    const UINT block = block_bytes(format);
+    D3d8FormatSize size{};
+    d3d8_texture_format_size(format, &size);
+    level_count = d3d8_texture_levels(width, height, level_count);
     for (UINT i = 0; i < level_count; ++i) {
-        const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
-        RecLevel level{w, h, 0, {}, 0, 0};
-        if (block) {
-            level.pitch = ((w + 3) / 4) * block;
-            level.bits.resize(static_cast<size_t>(level.pitch) * ((h + 3) / 4));
-        } else {
-            level.pitch = w * bytes_per_texel(format) + rec::config.pitch_padding;
-            level.bits.resize(static_cast<size_t>(level.pitch) * h);
-        }
+        const UINT w = d3d8_level_side(width, i), h = d3d8_level_side(height, i);
+        // Padding at the end of row-format rows shows that callers honour the pitch.
+        const UINT padding = size.block_bytes ? 0 : rec::config.pitch_padding;
+        const UINT pitch = d3d8_level_pitch(size, w) + padding;
+        RecLevel level{w, h, pitch, std::vector<BYTE>(static_cast<size_t>(d3d8_level_bytes(size, w, h)) +
+                                                      static_cast<size_t>(padding) * h),
+                       0, 0};
         levels.push_back(std::move(level));
         surfaces.push_back(new RecSurface(this, i));
     }

@@ -11,6 +11,7 @@
 
 #include "platform/d3d8_rules/draw_checks.h"
 #include "platform/d3d8_rules/fvf_layout.h"
+#include "platform/d3d8_rules/state_checks.h"
 #include "platform/gl/gl_shader_source.h"
 #include "platform/gl/gl_transforms.h"
 
@@ -260,7 +261,7 @@ void GlDevice::read_back_buffer(std::vector<BYTE>* rgba) {
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= kD3d8RenderStateCount) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = d3d8_check_render_state(state)) return refused;
     render_state_[state] = value;
     return D3D_OK;
 }
@@ -272,21 +273,20 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (!matrix) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = d3d8_check_transform(state, matrix)) return refused;
     switch (state) {
         case D3DTS_WORLD: world_ = *matrix; break;
         case D3DTS_VIEW: view_ = *matrix; break;
         case D3DTS_PROJECTION: projection_ = *matrix; break;
         case D3DTS_TEXTURE0: texture_matrix_[0] = *matrix; break;
-        case D3DTS_TEXTURE1: texture_matrix_[1] = *matrix; break;
-        default: return D3DERR_INVALIDCALL;
+        default: texture_matrix_[1] = *matrix; break;
     }
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= kD3d8Stages) return texture ? D3DERR_INVALIDCALL : D3D_OK;
-    hold(textures_[stage], texture);
+    if (const HRESULT refused = d3d8_check_texture_stage(stage, texture)) return refused;
+    if (stage < kD3d8Stages) hold(textures_[stage], texture);
     return D3D_OK;
 }
 
@@ -296,7 +296,7 @@ HRESULT GlDevice::SetVertexShader(DWORD fvf) {
 }
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
-    if (stream != 0) return D3DERR_INVALIDCALL;
+    if (const HRESULT refused = d3d8_check_stream(stream)) return refused;
     hold(stream_, buffer);
     stream_stride_ = stride;
     return D3D_OK;
