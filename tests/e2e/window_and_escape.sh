@@ -51,6 +51,11 @@ status=0
 wait_exit "$pid" 10 || status=$?
 [ "$status" = 0 ] || fail "exit status $status after Escape"
 grep -q "sound output" "$out/window_stderr.txt" && fail "the sound output did not open"
+# QUILLFEN_GL=core or es asks for a kind of context, and the run says which it got.
+case ${QUILLFEN_GL:-} in
+    core) grep -q "drawing on an OpenGL 3.3 core context" "$out/window_stderr.txt" || fail "no core context named" ;;
+    es) grep -q "drawing on an OpenGL ES 3.0 context" "$out/window_stderr.txt" || fail "no OpenGL ES context named" ;;
+esac
 
 "$xm" render --embedded -o "$out/embedded_10s.wav" --seconds 10 2>/dev/null || fail "render --embedded failed"
 "$check" same "$out/presentation.raw" "$out/embedded_10s.wav" 2 || fail "the presentation's sound differs from the render"
