@@ -4,8 +4,10 @@
 # (OpenGL) and from quillfen.exe on Wine's Direct3D 8, whose counter is held
 # at that frame by QUILLFEN_TEST_CLOCK. Prints the difference overall, in
 # the band and in the scene, and fails beyond rasterisation detail: a mean
-# of MAX_MEAN levels (default 2.5) or MAX_SHARE of the pixels (default 0.2%)
-# off by more than 48 levels.
+# of MAX_MEAN levels (default 2.2) or MAX_SHARE of the pixels (default 0.17%)
+# off by more than 48 levels, in the whole or in either part (measured: 1.57
+# and 0.08% overall, 2.06 and 0.14% in the scene, from the fixed-function
+# device and from the shaders alike).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
@@ -14,8 +16,8 @@ windows=$1
 capture=$2
 image_check=$3
 out=$4
-max_mean=${5:-2.5}
-max_share=${6:-0.002}
+max_mean=${5:-2.2}
+max_share=${6:-0.0017}
 require_windows_build "$windows"
 start_wine "$out"
 wait_for_display || fail "the X server did not answer"
