@@ -34,6 +34,8 @@ void BM_FrameOnOpenGL(benchmark::State& state) {
     }
     state.counters["width"] = gl_live_device()->picture_width();
     state.counters["height"] = gl_live_device()->picture_height();
+    // One program per combination of states: all made in the first frame.
+    state.counters["programs"] = static_cast<double>(gl_live_device()->program_count());
     fx_cleanup_all();
     gfx_release();
 }

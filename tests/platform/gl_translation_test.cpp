@@ -1,5 +1,5 @@
 // What the OpenGL device makes of Direct3D's states and texels before any
-// OpenGL call: which stages a program has, and texels in the byte order
+// OpenGL call: which stages a program has, and texels as RGBA bytes, which
 // OpenGL ES takes.
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(GlProgramKey, PointsAreScaledAndSpritesOnlyWhenAsked) {
     EXPECT_FALSE(s.key(D3DFVF_XYZ | D3DFVF_DIFFUSE, true).scaled_points);
 }
 
-TEST(GlTexels, DirectThreeDByteOrdersBecomeRgba) {
+TEST(GlTexels, RowFormatsBecomeRgbaBytes) {
     const struct {
         D3DFORMAT format;
         std::vector<BYTE> in, out;
@@ -81,17 +81,18 @@ TEST(GlTexels, DirectThreeDByteOrdersBecomeRgba) {
         // ARGB 0x80112233 as little-endian bytes B, G, R, A.
         {D3DFMT_A8R8G8B8, {0x33, 0x22, 0x11, 0x80}, {0x11, 0x22, 0x33, 0x80}},
         {D3DFMT_X8R8G8B8, {0x33, 0x22, 0x11, 0x00}, {0x11, 0x22, 0x33, 0xFF}},
-        // A4R4G4B4 0xF123 becomes R4G4B4A4 0x123F.
-        {D3DFMT_A4R4G4B4, {0x23, 0xF1}, {0x3F, 0x12}},
-        // A1R5G5B5 with alpha set and red 1 (0x8400) becomes R5G5B5A1 0x0801.
-        {D3DFMT_A1R5G5B5, {0x00, 0x84}, {0x01, 0x08}},
-        {D3DFMT_X1R5G5B5, {0x00, 0x04}, {0x01, 0x08}},
-        {D3DFMT_R5G6B5, {0x34, 0x12}, {0x34, 0x12}},
+        // Channels widen by repeating their bits: 4-bit 1 is 0x11, 5-bit 2 is 0x10, 6-bit 17 is 0x45.
+        {D3DFMT_A4R4G4B4, {0x23, 0xF1}, {0x11, 0x22, 0x33, 0xFF}},
+        {D3DFMT_R5G6B5, {0x34, 0x12}, {0x10, 0x45, 0xA5, 0xFF}},
+        {D3DFMT_R5G6B5, {0xFF, 0xFF, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF}},
+        {D3DFMT_A1R5G5B5, {0x00, 0x84}, {0x08, 0x00, 0x00, 0xFF}},
+        {D3DFMT_A1R5G5B5, {0x00, 0x04}, {0x08, 0x00, 0x00, 0x00}},
+        {D3DFMT_X1R5G5B5, {0x00, 0x04}, {0x08, 0x00, 0x00, 0xFF}},
     };
     for (const auto& c : cases) {
         GlTextureFormat format{};
         ASSERT_TRUE(gl_texture_format(c.format, false, &format)) << c.format;
-        std::vector<BYTE> out(c.in.size());
+        std::vector<BYTE> out(gl_uploaded_size(format.swizzle, c.in.size()));
         gl_swizzle_texels(format.swizzle, c.in.data(), c.in.size(), out.data());
         EXPECT_EQ(out, c.out) << c.format;
     }

@@ -8,18 +8,12 @@ bool gl_texture_format(D3DFORMAT format, bool has_s3tc, GlTextureFormat* out) {
     D3d8FormatSize size{};
     if (!d3d8_texture_format_size(format, &size)) return false;
     switch (format) {
-        case D3DFMT_A8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::bgra8_to_rgba8}; return true;
-        case D3DFMT_X8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::bgrx8_to_rgba8}; return true;
-        case D3DFMT_R5G6B5: *out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GlSwizzle::none}; return true;
-        case D3DFMT_X1R5G5B5:
-            *out = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GlSwizzle::xrgb1555_to_rgba5551};
-            return true;
-        case D3DFMT_A1R5G5B5:
-            *out = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GlSwizzle::argb1555_to_rgba5551};
-            return true;
-        case D3DFMT_A4R4G4B4:
-            *out = {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GlSwizzle::argb4444_to_rgba4444};
-            return true;
+        case D3DFMT_A8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::bgra8}; return true;
+        case D3DFMT_X8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::bgrx8}; return true;
+        case D3DFMT_R5G6B5: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::rgb565}; return true;
+        case D3DFMT_X1R5G5B5: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::xrgb1555}; return true;
+        case D3DFMT_A1R5G5B5: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::argb1555}; return true;
+        case D3DFMT_A4R4G4B4: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GlSwizzle::argb4444}; return true;
         // DXT1's transparent entry decodes to alpha 0 in Direct3D, so the RGBA variant.
         case D3DFMT_DXT1: *out = {kGlCompressedRgbaS3tcDxt1, 0, 0, GlSwizzle::none}; return has_s3tc;
         // DXT2 and DXT4 are DXT3 and DXT5 with premultiplied colour.
@@ -32,41 +26,58 @@ bool gl_texture_format(D3DFORMAT format, bool has_s3tc, GlTextureFormat* out) {
 }
 
 namespace {
-uint16_t word_at(const BYTE* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-void put_word(BYTE* bytes, uint16_t word) {
-    bytes[0] = static_cast<BYTE>(word);
-    bytes[1] = static_cast<BYTE>(word >> 8);
+// A channel of `bits` bits at `shift` in the word, widened to 8 bits by
+// repeating its bits (5 bits abcde become abcdeabc).
+BYTE widened(unsigned word, int shift, int bits) {
+    unsigned value = (word >> shift) & ((1u << bits) - 1);
+    unsigned out = 0;
+    for (int filled = 0; filled < 8; filled += bits) out = (out << bits) | value;
+    return static_cast<BYTE>(out >> (((8 + bits - 1) / bits) * bits - 8));
 }
 
-// The alpha field moves from the top of the word to the bottom.
-uint16_t rotate_alpha_down(uint16_t word, int alpha_bits) {
-    return static_cast<uint16_t>((word << alpha_bits) | (word >> (16 - alpha_bits)));
+void put_rgba(BYTE* out, BYTE r, BYTE g, BYTE b, BYTE a) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = a;
 }
 }  // namespace
 
-void gl_swizzle_texels(GlSwizzle swizzle, const BYTE* bytes, size_t size, BYTE* out) {
+size_t gl_uploaded_size(GlSwizzle swizzle, size_t size) {
     switch (swizzle) {
-        case GlSwizzle::none: std::memcpy(out, bytes, size); return;
-        case GlSwizzle::bgra8_to_rgba8:
-        case GlSwizzle::bgrx8_to_rgba8:
-            for (size_t i = 0; i + 4 <= size; i += 4) {
-                out[i] = bytes[i + 2];
-                out[i + 1] = bytes[i + 1];
-                out[i + 2] = bytes[i];
-                out[i + 3] = swizzle == GlSwizzle::bgrx8_to_rgba8 ? 0xFF : bytes[i + 3];
-            }
-            return;
-        case GlSwizzle::argb4444_to_rgba4444:
-            for (size_t i = 0; i + 2 <= size; i += 2) put_word(out + i, rotate_alpha_down(word_at(bytes + i), 4));
-            return;
-        case GlSwizzle::argb1555_to_rgba5551:
-        case GlSwizzle::xrgb1555_to_rgba5551:
-            for (size_t i = 0; i + 2 <= size; i += 2) {
-                uint16_t word = rotate_alpha_down(word_at(bytes + i), 1);
-                if (swizzle == GlSwizzle::xrgb1555_to_rgba5551) word |= 1;
-                put_word(out + i, word);
-            }
-            return;
+        case GlSwizzle::rgb565:
+        case GlSwizzle::argb4444:
+        case GlSwizzle::argb1555:
+        case GlSwizzle::xrgb1555: return size * 2;
+        default: return size;
+    }
+}
+
+void gl_swizzle_texels(GlSwizzle swizzle, const BYTE* bytes, size_t size, BYTE* out) {
+    if (swizzle == GlSwizzle::none) {
+        std::memcpy(out, bytes, size);
+        return;
+    }
+    if (swizzle == GlSwizzle::bgra8 || swizzle == GlSwizzle::bgrx8) {
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            put_rgba(out + i, bytes[i + 2], bytes[i + 1], bytes[i], swizzle == GlSwizzle::bgrx8 ? 0xFF : bytes[i + 3]);
+        }
+        return;
+    }
+    for (size_t i = 0; i + 2 <= size; i += 2) {
+        const unsigned w = bytes[i] | (bytes[i + 1] << 8);
+        BYTE* texel = out + 2 * i;
+        switch (swizzle) {
+            case GlSwizzle::rgb565: put_rgba(texel, widened(w, 11, 5), widened(w, 5, 6), widened(w, 0, 5), 0xFF); break;
+            case GlSwizzle::argb4444:
+                put_rgba(texel, widened(w, 8, 4), widened(w, 4, 4), widened(w, 0, 4), widened(w, 12, 4));
+                break;
+            case GlSwizzle::argb1555:
+            case GlSwizzle::xrgb1555:
+                put_rgba(texel, widened(w, 10, 5), widened(w, 5, 5), widened(w, 0, 5),
+                         swizzle == GlSwizzle::xrgb1555 ? 0xFF : widened(w, 15, 1));
+                break;
+            default: break;
+        }
     }
 }

@@ -73,9 +73,9 @@ void GlTexture::upload(const GlSurface& surface) {
                                 surface.bits_.data());
         return;
     }
-    swizzled_.resize(surface.bits_.size());
+    swizzled_.resize(gl_uploaded_size(gl_format_.swizzle, surface.bits_.size()));
     gl_swizzle_texels(gl_format_.swizzle, surface.bits_.data(), surface.bits_.size(), swizzled_.data());
-    // Levels are packed rows without padding, so any alignment of 1 reads them.
+    // The unpacked rows have no padding.
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl_format_.internal_format), width, height, 0,
                   gl_format_.format, gl_format_.type, swizzled_.data());
