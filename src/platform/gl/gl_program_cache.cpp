@@ -6,17 +6,27 @@
 #include "platform/gl/gl_shader_source.h"
 
 namespace {
+// True when the shader or program passed its step; otherwise says why on stderr.
+template <typename GetStatus, typename GetLog>
+bool passed(GLuint object, GLenum step, GetStatus get_status, GetLog get_log, const char* failure) {
+    GLint ok = GL_FALSE;
+    get_status(object, step, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    get_log(object, sizeof log, nullptr, log);
+    std::fprintf(stderr, "quillfen: %s: %s\n", failure, log);
+    return false;
+}
+
 GLuint compile(GLenum type, const std::string& source) {
     const GLuint shader = gl.CreateShader(type);
     const char* text = source.c_str();
     gl.ShaderSource(shader, 1, &text, nullptr);
     gl.CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "quillfen: a shader does not compile: %s\n%s", log, source.c_str());
+    if (passed(shader, GL_COMPILE_STATUS, gl.GetShaderiv, gl.GetShaderInfoLog, "a shader does not compile")) {
+        return shader;
+    }
+    std::fputs(source.c_str(), stderr);
     gl.DeleteShader(shader);
     return 0;
 }
@@ -28,12 +38,9 @@ GLuint link(GLuint vertex, GLuint fragment) {
     gl.LinkProgram(program);
     gl.DeleteShader(vertex);
     gl.DeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok) return program;
-    char log[1024] = {};
-    gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "quillfen: a program does not link: %s\n", log);
+    if (passed(program, GL_LINK_STATUS, gl.GetProgramiv, gl.GetProgramInfoLog, "a program does not link")) {
+        return program;
+    }
     gl.DeleteProgram(program);
     return 0;
 }
