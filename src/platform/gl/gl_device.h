@@ -1,6 +1,6 @@
-// The Direct3D 8 device on OpenGL's fixed-function pipeline, which the
-// presentation, the captures and the frame benchmark draw on; it can
-// hand its picture back as RGBA rows.
+// The Direct3D 8 device on OpenGL shaders, which the presentation, the
+// captures and the frame benchmark draw on: its picture lives in
+// framebuffers of its own, shown in the window or handed back as RGBA rows.
 #pragma once
 #include <memory>
 #include <vector>
