@@ -366,14 +366,14 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD, D3D
 
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
     if (!buffer || length == 0) return D3DERR_INVALIDCALL;
-    *buffer = new GlVertexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0);
+    *buffer = new GlVertexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0, GL_ARRAY_BUFFER, vertex_array_);
     return D3D_OK;
 }
 
 HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL,
                                     IDirect3DIndexBuffer8** buffer) {
     if (!buffer || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
-    *buffer = new GlIndexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0);
+    *buffer = new GlIndexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0, GL_ELEMENT_ARRAY_BUFFER, vertex_array_);
     return D3D_OK;
 }
 

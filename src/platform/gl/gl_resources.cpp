@@ -81,12 +81,16 @@ void GlTexture::upload(const GlSurface& surface) {
                   gl_format_.format, gl_format_.type, swizzled_.data());
 }
 
-GlBufferObject::GlBufferObject(UINT length, bool dynamic) : dynamic_(dynamic), bytes_(length) {
+GlBufferObject::GlBufferObject(UINT length, bool dynamic, GLenum target, GLuint vertex_array)
+    : dynamic_(dynamic), target_(target), vertex_array_(vertex_array), bytes_(length) {
     gl.GenBuffers(1, &name_);
-    // The copy target binds a buffer without touching any vertex array's state.
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), nullptr,
-                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    bind();
+    gl.BufferData(target_, static_cast<GLsizeiptr>(length), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+void GlBufferObject::bind() const {
+    if (target_ == GL_ELEMENT_ARRAY_BUFFER) gl.BindVertexArray(vertex_array_);
+    gl.BindBuffer(target_, name_);
 }
 
 GlBufferObject::~GlBufferObject() { gl.DeleteBuffers(1, &name_); }
@@ -106,12 +110,12 @@ HRESULT GlBufferObject::lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
 HRESULT GlBufferObject::unlock() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    bind();
     if (discard_) {
         // A fresh store: the driver need not wait for draws still reading the old one.
-        gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_DYNAMIC_DRAW);
+        gl.BufferData(target_, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_DYNAMIC_DRAW);
     } else if (locked_size_ > 0) {
-        gl.BufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(locked_offset_),
+        gl.BufferSubData(target_, static_cast<GLintptr>(locked_offset_),
                          static_cast<GLsizeiptr>(locked_size_), bytes_.data() + locked_offset_);
     }
     return D3D_OK;

@@ -61,10 +61,13 @@ private:
     friend class GlSurface;
 };
 
-// Vertex and index data in an OpenGL buffer object.
+// Vertex and index data in an OpenGL buffer object. A buffer is only ever
+// bound to the target of its kind (WebGL 2 fixes a buffer's kind at its
+// first binding); index buffers are bound in the device's vertex array,
+// where the element binding lives.
 class GlBufferObject {
 public:
-    GlBufferObject(UINT length, bool dynamic);
+    GlBufferObject(UINT length, bool dynamic, GLenum target, GLuint vertex_array);
     ~GlBufferObject();
     HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT unlock();
@@ -72,8 +75,11 @@ public:
     size_t length() const { return bytes_.size(); }
 
 private:
+    void bind() const;
     GLuint name_ = 0;
     bool dynamic_;
+    GLenum target_;
+    GLuint vertex_array_;
     std::vector<BYTE> bytes_;
     size_t locked_offset_ = 0, locked_size_ = 0;
     bool locked_ = false, discard_ = false;
@@ -82,7 +88,8 @@ private:
 template <typename Interface>
 class GlBuffer final : public GlRefCounted<Interface>, public GlBufferObject {
 public:
-    GlBuffer(UINT length, bool dynamic) : GlBufferObject(length, dynamic) {}
+    GlBuffer(UINT length, bool dynamic, GLenum target, GLuint vertex_array)
+        : GlBufferObject(length, dynamic, target, vertex_array) {}
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override { return lock(offset, size, data, flags); }
     HRESULT Unlock() override { return unlock(); }
 };
