@@ -2,7 +2,6 @@
 // captures and the frame benchmark draw on: its picture lives in
 // framebuffers of its own, shown in the window or handed back as RGBA rows.
 #pragma once
-#include <memory>
 #include <vector>
 
 #include "platform/d3d8_rules/state_defaults.h"
