@@ -40,6 +40,7 @@ add_executable(quillfen WIN32
   src/platform/win32/direct3d_library.cpp
   src/platform/win32/threads_win32.cpp
   src/platform/win32/counter_win32.cpp
+  src/platform/test_clock.cpp
   src/platform/win32/stop_signals_win32.cpp
 )
 target_compile_options(quillfen PRIVATE ${QF_WARNINGS})
