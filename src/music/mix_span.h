@@ -27,6 +27,7 @@ struct MixSpan {
 // by frame and leaves the factors after the last frame in left and right.
 int64_t mix_span_settled_portable(const MixSpan& span);
 int64_t mix_span_ramp_sequential(MixSpan& span);
+#if defined(__x86_64__) || defined(__i386__)
 int64_t mix_span_settled_avx2(const MixSpan& span);
 int64_t mix_span_ramp_avx2(const MixSpan& span);
 int64_t mix_span_settled_avx512(const MixSpan& span);
@@ -41,6 +42,19 @@ int32_t join_sides_avx2(const float* left, const float* right, float* area, int3
 // The AVX-512 kernels read a window of 32 frames per 8 output frames, so
 // they take steps of at most 30/7 frames.
 bool mix_span_avx512_takes_step(int64_t step);
+#else
+// Other processors (WebAssembly) have none of the x86 paths: the mixer's
+// dispatch keeps their names and never takes them.
+inline int64_t mix_span_settled_avx2(const MixSpan& span) { return mix_span_settled_portable(span); }
+inline int64_t mix_span_ramp_avx2(const MixSpan&) { return 0; }
+inline int64_t mix_span_settled_avx512(const MixSpan& span) { return mix_span_settled_portable(span); }
+inline int64_t mix_span_ramp_avx512(const MixSpan&) { return 0; }
+inline int32_t split_sides_avx512(const float*, float*, float*, int32_t) { return 0; }
+inline int32_t join_sides_avx512(const float*, const float*, float*, int32_t) { return 0; }
+inline int32_t split_sides_avx2(const float*, float*, float*, int32_t) { return 0; }
+inline int32_t join_sides_avx2(const float*, const float*, float*, int32_t) { return 0; }
+inline bool mix_span_avx512_takes_step(int64_t) { return false; }
+#endif
 
 // True when start + k * delta, rounded once, is the running sum of k deltas
 // for every k up to frames.

@@ -1,6 +1,5 @@
 #include "music/mixer.h"
 
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -294,7 +293,7 @@ void mixer_advance(PlayState* play, int32_t frames) {
 namespace {
 // frexp's exponent, x = m * 2^e with 0.5 <= |m| < 1, read from the bits.
 int binary_exponent(double x) {
-    const auto biased = static_cast<int>(std::bit_cast<uint64_t>(x) >> 52 & 0x7FF);
+    const auto biased = static_cast<int>(__builtin_bit_cast(uint64_t, x) >> 52 & 0x7FF);
     if (biased != 0) return biased - 1022;
     int exponent = 0;  // zero or subnormal
     std::frexp(x, &exponent);
@@ -302,7 +301,7 @@ int binary_exponent(double x) {
 }
 
 int binary_exponent(float x) {
-    const auto biased = static_cast<int>(std::bit_cast<uint32_t>(x) >> 23 & 0xFF);
+    const auto biased = static_cast<int>(__builtin_bit_cast(uint32_t, x) >> 23 & 0xFF);
     if (biased != 0) return biased - 126;
     int exponent = 0;
     std::frexp(x, &exponent);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 // QUILLFEN_MIXER may ask for a path no better than the processor has, to
@@ -21,6 +22,9 @@ std::atomic<MixerIsa> active_isa{initial_isa()};
 }  // namespace
 
 MixerIsa mixer_best_isa() {
+#if !defined(__x86_64__) && !defined(__i386__)
+    return MixerIsa::portable;
+#else
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
         return MixerIsa::avx512;
@@ -29,6 +33,7 @@ MixerIsa mixer_best_isa() {
     // needs both, so it asks for both.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return MixerIsa::avx2;
     return MixerIsa::portable;
+#endif
 }
 
 const char* mixer_isa_name(MixerIsa isa) {

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "music/mixer.h"
+#if defined(__x86_64__) || defined(__i386__)
 #include "music/vector_intrinsics.h"
+#endif
 
 namespace {
 inline int16_t to_pcm16(float value) {
@@ -14,6 +16,7 @@ inline int16_t to_pcm16(float value) {
     return static_cast<int16_t>((value + kRounder) - kRounder);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 // Sixteen values per iteration. The conversion rounds in the current mode,
 // as nearbyint does; NaN, which the clamps would turn into -32768, becomes 0.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) int32_t to_pcm16_avx512(int16_t* destination,
@@ -45,6 +48,11 @@ __attribute__((target("avx2"))) int32_t to_pcm16_avx2(int16_t* destination, cons
     }
     return i;
 }
+#else
+// Elsewhere only the portable conversion runs.
+int32_t to_pcm16_avx512(int16_t*, const float*, int32_t) { return 0; }
+int32_t to_pcm16_avx2(int16_t*, const float*, int32_t) { return 0; }
+#endif
 }  // namespace
 
 void mixer_to_pcm16(int16_t* destination, const float* source, int32_t frames) {
