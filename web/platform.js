@@ -1,0 +1,198 @@
+// What both pages give their WebAssembly: the sound device on an
+// AudioWorklet, the frame and timer waits, keys, the canvas size, message
+// text and the end of a run. The C++ side reaches it as Module.platform.
+"use strict";
+
+const QuillfenPlatform = (() => {
+    const query = new URLSearchParams(location.search);
+    // Test hooks, all off unless the page's address asks for them:
+    //   record-sound   keeps every frame handed to the worklet (sound.recorded())
+    //   no-sound       acts as a browser that refuses Web Audio
+    //   test-clock=FPS,SEED,FRAME  holds the counter as QUILLFEN_TEST_CLOCK does
+    const options = {
+        recordSound: query.has("record-sound"),
+        noSound: query.has("no-sound"),
+        testClock: query.get("test-clock") || "",
+    };
+
+    // The device: one AudioContext for the page's life (a browser lets a page
+    // start sound only from a click or key, so it is made on the first one),
+    // one worklet node while a device is open.
+    const sound = {
+        context: null,
+        node: null,
+        refused: "",
+        generation: 0,
+        played: 0,
+        recording: [],
+
+        // Called from the click that starts a page; true when sound can play.
+        async prepare(rate) {
+            if (this.context) return true;
+            try {
+                if (options.noSound) throw new Error("Web Audio refused (no-sound)");
+                const Context = window.AudioContext || window.webkitAudioContext;
+                if (!Context) throw new Error("this browser has no Web Audio");
+                const context = new Context({ sampleRate: rate, latencyHint: "playback" });
+                if (!context.audioWorklet) throw new Error("this browser has no AudioWorklet");
+                // From a page on disk a worklet module loads from a data: URL, not from a blob: one.
+                const source = document.getElementById("sound-worklet").textContent;
+                await context.audioWorklet.addModule("data:text/javascript;base64," + btoa(source));
+                await context.resume();
+                this.context = context;
+                return true;
+            } catch (error) {
+                this.refused = String(error && error.message ? error.message : error);
+                console.info("quillfen: no sound: " + this.refused);
+                return false;
+            }
+        },
+
+        rate() {
+            return this.context ? this.context.sampleRate : 0;
+        },
+
+        open() {
+            if (!this.context) return false;
+            this.close();
+            this.node = new AudioWorkletNode(this.context, "quillfen-sound-output", {
+                numberOfInputs: 0,
+                numberOfOutputs: 1,
+                outputChannelCount: [2],
+            });
+            this.node.port.onmessage = (event) => {
+                if (event.data.generation === this.generation) this.played = event.data.played;
+            };
+            this.node.connect(this.context.destination);
+            this.reset();
+            return true;
+        },
+
+        // Hands frames [at, at + frames) of the wasm memory's 16-bit view over.
+        write(heap16, at, frames) {
+            if (!this.node || frames <= 0) return;
+            const pcm = heap16.slice(at, at + 2 * frames);
+            if (options.recordSound) this.recording.push(pcm.slice());
+            this.node.port.postMessage({ pcm }, [pcm.buffer]);
+        },
+
+        reset() {
+            this.played = 0;
+            if (this.node) this.node.port.postMessage({ reset: ++this.generation });
+        },
+
+        pause(paused) {
+            if (!this.context) return;
+            if (paused) this.context.suspend();
+            else this.context.resume();
+        },
+
+        close() {
+            if (!this.node) return;
+            this.node.port.onmessage = null;
+            this.node.disconnect();
+            this.node = null;
+            this.played = 0;
+        },
+
+        // For the sound test: the first frames handed over, as base64 of
+        // little-endian 16-bit samples.
+        recorded(frames) {
+            const samples = new Int16Array(2 * frames);
+            let filled = 0;
+            for (const pcm of this.recording) {
+                if (filled >= samples.length) break;
+                const take = Math.min(pcm.length, samples.length - filled);
+                samples.set(pcm.subarray(0, take), filled);
+                filled += take;
+            }
+            const bytes = new Uint8Array(samples.buffer, 0, filled * 2);
+            let text = "";
+            for (let i = 0; i < bytes.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            }
+            return btoa(text);
+        },
+    };
+
+    // Resolves 1 at the browser's next frame, 0 when timeoutMs pass first
+    // (a hidden tab gets no frames, and its timers come about once a second).
+    function waitFrame(timeoutMs) {
+        return new Promise((resolve) => {
+            let done = false;
+            const finish = (value) => {
+                if (done) return;
+                done = true;
+                cancelAnimationFrame(frame);
+                clearTimeout(timer);
+                resolve(value);
+            };
+            const frame = requestAnimationFrame(() => finish(1));
+            const timer = setTimeout(() => finish(0), Math.max(0, timeoutMs));
+        });
+    }
+
+    // Escape as the presentation asks for it: down now, or pressed since the
+    // last question, so a tap shorter than a frame still counts.
+    const keys = { escapeDown: false, escapeTapped: false, answering: null };
+    window.addEventListener("keydown", (event) => {
+        if (keys.answering) {
+            if (event.key === "Enter" || event.key === "Escape" || event.key === " ") {
+                event.preventDefault();
+                keys.answering();
+            }
+            return;
+        }
+        if (event.key === "Escape") {
+            keys.escapeDown = true;
+            keys.escapeTapped = true;
+        }
+    });
+    window.addEventListener("keyup", (event) => {
+        if (event.key === "Escape") keys.escapeDown = false;
+    });
+    window.addEventListener("blur", () => {
+        keys.escapeDown = false;
+    });
+
+    function escapePressed() {
+        const pressed = keys.escapeDown || keys.escapeTapped;
+        keys.escapeTapped = false;
+        return pressed;
+    }
+
+    // A message box: the text on the page until OK, Return or Escape answers it.
+    function showMessage(caption, text) {
+        console.info(caption + ": " + text);
+        const box = document.getElementById("message");
+        if (!box) return Promise.resolve();
+        box.querySelector(".text").textContent = text;
+        box.hidden = false;
+        const button = box.querySelector("button");
+        button.focus();
+        return new Promise((resolve) => {
+            const answer = () => {
+                keys.answering = null;
+                button.onclick = null;
+                box.hidden = true;
+                resolve();
+            };
+            keys.answering = answer;
+            button.onclick = answer;
+        });
+    }
+
+    // The canvas's backing store at the window's size in device pixels, so
+    // the picture is drawn sharp at the screen's pixel ratio.
+    function fitCanvas(canvas) {
+        const ratio = window.devicePixelRatio || 1;
+        const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+        const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+    }
+
+    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas };
+})();
