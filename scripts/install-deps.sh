@@ -15,6 +15,8 @@ for option in "$@"; do
         --with-clang) packages+=(clang libclang-rt-14-dev) ;;
         # The Windows build and its tests under Wine.
         --with-windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+        # The browser pages (emscripten, Node) and their tests in headless Chromium.
+        --with-web) packages+=(emscripten nodejs chromium chromium-driver python3-selenium) ;;
     esac
 done
 

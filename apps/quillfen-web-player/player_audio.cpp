@@ -1,0 +1,154 @@
+#include "player_audio.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/waveout.h"
+#include "platform/web/web_waveout.h"
+#include "player_song.h"
+
+namespace {
+// The ring of the presentation's device path: 100 blocks of 20 ms (rounded
+// up to whole groups of four frames), about two seconds.
+constexpr int kBlocks = 100;
+constexpr int kBlockFrames = (kPlayerRate * 20 / 1000 + 3) & ~3;
+constexpr int kRingFrames = kBlocks * kBlockFrames;
+
+// Where the song was when a block began: what the view shows while the
+// device plays that block.
+struct BlockView {
+    qfxm_position position;
+};
+
+struct PlayerAudio {
+    HWAVEOUT device = nullptr;
+    WAVEHDR header{};
+    std::vector<int16_t> ring = std::vector<int16_t>(2 * kRingFrames);
+    BlockView views[kBlocks]{};
+    int write_block = 0;
+    uint64_t heard_frames = 0;  // the device's position when last asked, in frames
+    bool started = false;
+    bool paused = false;
+    uint64_t end_frame = 0;  // the frame after the song's last, once rendered; 0 before
+    uint64_t ring_start = 0; // frames rendered before this ring's frame 0
+};
+
+PlayerAudio audio;
+std::string view_text;
+
+bool device_open() {
+    if (audio.device) return true;
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, kPlayerRate, kPlayerRate * 4, 4, 16, 0};
+    return waveOutOpen(&audio.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR;
+}
+
+void fill_block(int block) {
+    qfxm_player* player = player_song();
+    int16_t* pcm = audio.ring.data() + static_cast<size_t>(block) * kBlockFrames * 2;
+    qfxm_get_position(player, &audio.views[block].position);
+    const size_t got = qfxm_render_s16(player, pcm, kBlockFrames);
+    if (got < static_cast<size_t>(kBlockFrames)) {
+        std::memset(pcm + got * 2, 0, (kBlockFrames - got) * 4);
+        if (audio.end_frame == 0) audio.end_frame = audio.views[block].position.frames + got;
+    }
+}
+
+// From the song's current place: the whole ring filled, then played from its start.
+void start_ring() {
+    waveOutReset(audio.device);
+    audio.end_frame = 0;
+    qfxm_position now{};
+    qfxm_get_position(player_song(), &now);
+    audio.ring_start = now.frames;
+    for (int block = 0; block < kBlocks; ++block) fill_block(block);
+    audio.write_block = 0;
+    audio.heard_frames = 0;
+    audio.header = {};
+    audio.header.lpData = reinterpret_cast<char*>(audio.ring.data());
+    audio.header.dwBufferLength = kRingFrames * 4;
+    audio.header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    audio.header.dwLoops = 0xFFFFFFFFu;
+    waveOutPrepareHeader(audio.device, &audio.header, sizeof audio.header);
+    waveOutWrite(audio.device, &audio.header, sizeof audio.header);
+    audio.started = true;
+}
+
+// Every block the device has finished is filled again, one ring ahead.
+void refill_behind_device() {
+    MMTIME time{TIME_BYTES, {0}};
+    if (waveOutGetPosition(audio.device, &time, sizeof time) != MMSYSERR_NOERROR) return;
+    audio.heard_frames = time.u.cb / 4;
+    const int playing = static_cast<int>(audio.heard_frames % kRingFrames / kBlockFrames);
+    while (audio.write_block != playing) {
+        fill_block(audio.write_block);
+        audio.write_block = (audio.write_block + 1) % kBlocks;
+    }
+    web_waveout_flush();
+}
+
+const qfxm_position& heard_position() {
+    return audio.views[audio.heard_frames % kRingFrames / kBlockFrames].position;
+}
+
+bool heard_end() { return audio.end_frame != 0 && audio.ring_start + audio.heard_frames >= audio.end_frame; }
+}  // namespace
+
+void player_audio_stop() {
+    if (audio.device) waveOutReset(audio.device);
+    audio.started = false;
+    audio.end_frame = 0;
+}
+
+extern "C" {
+// Starts the loaded song from where it stands; 0 when no sound device opens.
+EMSCRIPTEN_KEEPALIVE int qfw_play() {
+    if (!player_song() || !device_open()) return 0;
+    audio.paused = false;
+    web_waveout_pause(false);
+    start_ring();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void qfw_pause(int paused) {
+    audio.paused = paused != 0;
+    web_waveout_pause(audio.paused);
+}
+
+// Called from a timer and each frame: keeps the device a ring ahead.
+EMSCRIPTEN_KEEPALIVE void qfw_poll() {
+    if (audio.started && !audio.paused) refill_behind_device();
+}
+
+// One order back or on from the one heard; the sound follows at once.
+EMSCRIPTEN_KEEPALIVE int qfw_step_order(int by) {
+    qfxm_player* player = player_song();
+    if (!player || !audio.started) return 0;
+    qfxm_info info{};
+    qfxm_get_info(player, &info);
+    const int target = heard_position().order + by;
+    if (target < 0 || target >= info.orders || qfxm_seek_order(player, target) != 0) return 0;
+    start_ring();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) { qfxm_mute_channel(player_song(), channel, muted); }
+
+// What is heard now, as JSON: order, pattern, row, speed, tempo, seconds,
+// whether it is paused and whether the song has played to its end.
+EMSCRIPTEN_KEEPALIVE const char* qfw_view_json() {
+    const qfxm_position& p = heard_position();
+    const double seconds = static_cast<double>(audio.ring_start + audio.heard_frames) / kPlayerRate;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"order\":%d,\"pattern\":%d,\"row\":%d,\"speed\":%d,\"tempo\":%d,\"seconds\":%.3f,"
+                  "\"playing\":%d,\"paused\":%d,\"ended\":%d}",
+                  p.order, p.pattern, p.row, p.speed, p.tempo, seconds, audio.started ? 1 : 0, audio.paused ? 1 : 0,
+                  heard_end() ? 1 : 0);
+    view_text = text;
+    return view_text.c_str();
+}
+}

@@ -1,0 +1,102 @@
+// Loading a song on the page: the bytes the page read from a file (they
+// never leave the page), or the song built into it. A song that does not
+// load leaves the one before it playing, and the loader's reason for the page.
+#include "player_song.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "player_audio.h"
+
+extern const uint8_t song_data[];
+extern const int32_t song_size;
+
+namespace {
+qfxm_player* current = nullptr;
+char refusal[256] = "";
+std::string info_text;
+
+void append_text(std::string* out, const char* text) {
+    out->push_back('"');
+    for (const char* c = text ? text : ""; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\') {
+            out->push_back('\\');
+            out->push_back(*c);
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out->append(escaped);
+        } else {
+            out->push_back(*c);
+        }
+    }
+    out->push_back('"');
+}
+
+void append_field(std::string* out, const char* name, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\"%s\":%.17g,", name, value);
+    out->append(text);
+}
+
+int take(qfxm_player* loaded) {
+    if (!loaded) return 0;
+    player_audio_stop();
+    qfxm_free(current);
+    current = loaded;
+    qfxm_set_passes(current, 1);
+    refusal[0] = '\0';
+    return 1;
+}
+}  // namespace
+
+qfxm_player* player_song() { return current; }
+
+extern "C" {
+// 1 when the song loaded and replaced the one before; 0 with the reason in qfw_refusal.
+EMSCRIPTEN_KEEPALIVE int qfw_load(const void* data, unsigned size) {
+    return take(qfxm_load(data, size, kPlayerRate, refusal, sizeof refusal));
+}
+
+EMSCRIPTEN_KEEPALIVE int qfw_load_embedded() {
+    return take(qfxm_load(song_data, static_cast<size_t>(song_size), kPlayerRate, refusal, sizeof refusal));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qfw_refusal() { return refusal; }
+
+// The song's description as JSON: title, tracker, counts, one pass's
+// length, and instrument and sample names (where trackers keep messages).
+EMSCRIPTEN_KEEPALIVE const char* qfw_info_json() {
+    qfxm_info info{};
+    qfxm_get_info(current, &info);
+    std::string& out = info_text;
+    out = "{\"title\":";
+    append_text(&out, info.name);
+    out += ",\"tracker\":";
+    append_text(&out, info.tracker);
+    out += ",";
+    append_field(&out, "channels", info.channels);
+    append_field(&out, "orders", info.orders);
+    append_field(&out, "patterns", info.patterns);
+    append_field(&out, "seconds", info.seconds);
+    append_field(&out, "rate", info.rate);
+    append_field(&out, "endless", info.endless);
+    out += "\"instruments\":[";
+    for (int instrument = 1; instrument <= info.instruments; ++instrument) {
+        if (instrument > 1) out += ",";
+        out += "{\"name\":";
+        append_text(&out, qfxm_instrument_name(current, instrument));
+        out += ",\"samples\":[";
+        for (int sample = 0; sample < qfxm_sample_count(current, instrument); ++sample) {
+            if (sample > 0) out += ",";
+            append_text(&out, qfxm_sample_name(current, instrument, sample));
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out.c_str();
+}
+}

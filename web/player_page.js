@@ -1,0 +1,188 @@
+// player.html: opens XM files from the machine (they never leave the page)
+// and plays them through the module player in WebAssembly.
+"use strict";
+
+(() => {
+    const rate = 44100;
+    const $ = (id) => document.getElementById(id);
+    let module = null;
+    let song = null; // the description of the song loaded
+    let soundOn = false;
+    const muted = new Set();
+
+    function call(name, ...args) {
+        return module["_" + name](...args);
+    }
+
+    function json(name, ...args) {
+        return JSON.parse(module.UTF8ToString(call(name, ...args)));
+    }
+
+    function clock(seconds) {
+        const whole = Math.max(0, Math.floor(seconds));
+        return Math.floor(whole / 60) + ":" + String(whole % 60).padStart(2, "0") + "." + Math.floor((seconds * 10) % 10);
+    }
+
+    function refuse(text) {
+        $("refusal").textContent = text;
+    }
+
+    // Bytes of a file, into the module's memory and through the loader.
+    function loadBytes(bytes, label) {
+        const at = call("malloc", Math.max(1, bytes.length));
+        module.HEAPU8.set(bytes, at);
+        const loaded = call("qfw_load", at, bytes.length);
+        call("free", at);
+        if (!loaded) {
+            refuse(label + ": " + module.UTF8ToString(call("qfw_refusal")));
+            return false;
+        }
+        started(label);
+        return true;
+    }
+
+    function started(label) {
+        refuse("");
+        song = json("qfw_info_json");
+        song.label = label;
+        muted.clear();
+        describe();
+        if (soundOn && !call("qfw_play")) refuse("The sound device did not open.");
+        $("play").textContent = "Pause";
+    }
+
+    function describe() {
+        $("song-title").textContent = song.title || song.label;
+        $("song-meta").textContent =
+            (song.tracker || "unknown tracker") + " \u00b7 " + song.channels + " channels \u00b7 " + song.orders +
+            " orders \u00b7 " + song.patterns + " patterns \u00b7 " + clock(song.seconds) + (song.endless ? " (endless)" : "");
+        const lines = [];
+        song.instruments.forEach((instrument, i) => {
+            lines.push(String(i + 1).padStart(3) + "  " + instrument.name);
+            instrument.samples.forEach((name, s) => {
+                if (name) lines.push("       " + String(s).padStart(2) + "  " + name);
+            });
+        });
+        $("names").textContent = lines.join("\n");
+        const channels = $("channels");
+        channels.textContent = "";
+        for (let c = 0; c < song.channels; ++c) {
+            const channel = document.createElement("div");
+            channel.className = "channel";
+            channel.title = "channel " + (c + 1) + ": click to mute";
+            channel.innerHTML = '<div class="level"></div><span>' + (c + 1) + "</span>";
+            channel.addEventListener("click", () => toggleMute(c, channel));
+            channels.appendChild(channel);
+        }
+    }
+
+    function toggleMute(c, element) {
+        const mute = !muted.has(c);
+        if (mute) muted.add(c);
+        else muted.delete(c);
+        element.classList.toggle("muted", mute);
+        call("qfw_mute", c, mute ? 1 : 0);
+    }
+
+    function togglePause() {
+        if (!song) return;
+        const view = json("qfw_view_json");
+        call("qfw_pause", view.paused ? 0 : 1);
+        $("play").textContent = view.paused ? "Pause" : "Play";
+    }
+
+    function step(by) {
+        if (song) call("qfw_step_order", by);
+    }
+
+    function stop() {
+        if (!song) return;
+        call("qfw_pause", 1);
+        $("play").textContent = "Play";
+    }
+
+    let lastView = null;
+    function showView() {
+        if (!song) return;
+        const view = json("qfw_view_json");
+        lastView = view;
+        $("time").textContent = clock(view.seconds) + " / " + clock(song.seconds);
+        $("position").textContent =
+            "order " + view.order + "  pattern " + view.pattern + "  row " + view.row + "  speed " + view.speed +
+            "  tempo " + view.tempo + (view.paused ? "  (paused)" : "") + (view.ended ? "  (ended)" : "");
+        if (!sliding) $("slider").value = String(Math.round((1000 * view.seconds) / Math.max(song.seconds, 0.001)));
+    }
+
+    function frame() {
+        call("qfw_poll");
+        showView();
+        requestAnimationFrame(frame);
+    }
+
+    let sliding = false;
+
+    function wire() {
+        $("file").addEventListener("change", async (event) => {
+            const file = event.target.files[0];
+            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+            event.target.value = "";
+        });
+        const drop = $("drop");
+        document.addEventListener("dragover", (event) => {
+            event.preventDefault();
+            drop.classList.add("over");
+        });
+        document.addEventListener("dragleave", () => drop.classList.remove("over"));
+        document.addEventListener("drop", async (event) => {
+            event.preventDefault();
+            drop.classList.remove("over");
+            const file = event.dataTransfer.files[0];
+            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+        });
+        $("embedded").addEventListener("click", () => {
+            if (call("qfw_load_embedded")) started("built-in song");
+        });
+        $("play").addEventListener("click", togglePause);
+        $("previous").addEventListener("click", () => step(-1));
+        $("next").addEventListener("click", () => step(1));
+        $("slider").addEventListener("input", () => (sliding = true));
+        $("slider").addEventListener("change", () => {
+            sliding = false;
+        });
+        window.addEventListener("keydown", (event) => {
+            if (event.target && event.target.tagName === "INPUT" && event.target.type !== "range") return;
+            if (event.key === " ") togglePause();
+            else if (event.key === "ArrowLeft") step(-1);
+            else if (event.key === "ArrowRight") step(1);
+            else if (event.key === "q" || event.key === "Q") stop();
+            else return;
+            event.preventDefault();
+        });
+    }
+
+    let starting = false;
+    async function start() {
+        if (starting) return;
+        starting = true;
+        $("title").hidden = true;
+        soundOn = await QuillfenPlatform.sound.prepare(rate);
+        module = await QuillfenPlayerModule({ platform: QuillfenPlatform });
+        $("player").hidden = false;
+        if (!soundOn) refuse("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here.");
+        wire();
+        // The page keeps the sound a ring ahead on a timer too: a hidden tab
+        // gets no frames, and its timers come about once a second.
+        setInterval(() => call("qfw_poll"), 5);
+        requestAnimationFrame(frame);
+    }
+
+    // Browsers start sound only after a click or a key.
+    $("title").addEventListener("click", start);
+    window.addEventListener("keydown", start, { once: true });
+
+    // For tests and the curious: what the page shows, as data.
+    window.quillfenPlayer = {
+        song: () => song,
+        view: () => lastView,
+    };
+})();
