@@ -18,22 +18,29 @@ target_compile_definitions(qf_web_player PRIVATE QF_VERSION="${PROJECT_VERSION}"
 
 add_library(qf_web_song STATIC ${QF_HOST_ASSETS}/song_data.cpp)
 
-# What every page's module is linked with: one JavaScript file holding the
-# WebAssembly, made into a factory the page calls after its first click.
-set(QF_WEB_LINK_OPTIONS
-  -sMODULARIZE=1 -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0)
+# What every page's module is linked with: a factory the page calls after
+# its first click, given the WebAssembly that the page carries.
+set(QF_WEB_LINK_OPTIONS -sMODULARIZE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0)
 
 # The page around a module: the shell, the shared platform script, the
-# sound worklet and the module itself, in one file.
+# sound worklet, the module's script and its WebAssembly, in one file. The
+# WebAssembly, most of it the presentation's pictures, travels gzipped in
+# base64 (a third of its size) and the browser unpacks it.
 function(qf_web_page page module_target shell)
   set(output ${CMAKE_BINARY_DIR}/${page})
+  set(packed ${CMAKE_BINARY_DIR}/${module_target}.wasm.gz.b64)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND sh -c "gzip -9 -n -c \"$1\" | base64 -w 0 > \"$2\"" pack
+            $<TARGET_FILE_DIR:${module_target}>/${module_target}.wasm ${packed}
+    DEPENDS ${module_target}
+    COMMENT "Packing the WebAssembly of ${page}" VERBATIM)
   set(inputs ${CMAKE_SOURCE_DIR}/web/${shell} ${CMAKE_SOURCE_DIR}/web/platform.js
              ${CMAKE_SOURCE_DIR}/web/sound_worklet.js ${ARGN})
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DSHELL=${CMAKE_SOURCE_DIR}/web/${shell} -DWEB=${CMAKE_SOURCE_DIR}/web
-            -DMODULE=$<TARGET_FILE:${module_target}> -DOUTPUT=${output} -DSCRIPTS="${ARGN}"
+            -DMODULE=$<TARGET_FILE:${module_target}> -DWASM=${packed} -DOUTPUT=${output} -DSCRIPTS="${ARGN}"
             -P ${CMAKE_SOURCE_DIR}/cmake/web_page.cmake
-    DEPENDS ${module_target} ${inputs} ${CMAKE_SOURCE_DIR}/cmake/web_page.cmake
+    DEPENDS ${module_target} ${packed} ${inputs} ${CMAKE_SOURCE_DIR}/cmake/web_page.cmake
     COMMENT "Packing ${page}")
   add_custom_target(${page}_page ALL DEPENDS ${output})
 endfunction()
@@ -58,3 +65,64 @@ add_executable(web_mixer_bench bench/web_mixer_bench.cpp bench/bench_songs.cpp)
 target_compile_options(web_mixer_bench PRIVATE ${QF_WARNINGS})
 target_link_libraries(web_mixer_bench PRIVATE qf_web_player qf_web_xm_writer)
 target_link_options(web_mixer_bench PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+
+# quillfen.html needs the OpenGL device on shaders (WebGL 2 has no fixed
+# function) and the page's context for it; until that device is in the tree
+# only player.html is built.
+set(QF_WEB_GL_CONTEXT_SOURCES src/platform/web/web_gl_context.cpp)
+if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/platform/gl/gl_functions.h OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${QF_WEB_GL_CONTEXT_SOURCES})
+  message(STATUS "The OpenGL device has no shader path yet: quillfen.html is left out")
+  return()
+endif()
+set(QF_D3D8_RULES_SOURCES src/platform/d3d8_rules/state_defaults.cpp src/platform/d3d8_rules/fvf_layout.cpp
+  src/platform/d3d8_rules/draw_checks.cpp src/platform/d3d8_rules/state_checks.cpp
+  src/platform/d3d8_rules/texture_formats.cpp src/platform/d3d8_rules/screen_mapping.cpp)
+set(QF_GL_DEVICE_SOURCES src/platform/gl/gl_functions.cpp src/platform/gl/gl_context_choice.cpp
+  src/platform/gl/gl_formats.cpp src/platform/gl/gl_resources.cpp src/platform/gl/gl_program_key.cpp
+  src/platform/gl/gl_shader_source.cpp src/platform/gl/gl_program_cache.cpp src/platform/gl/gl_transforms.cpp
+  src/platform/gl/gl_device.cpp src/platform/gl/gl_direct3d.cpp)
+
+# quillfen.html: the presentation, its host loop unchanged. The loop waits
+# for the browser's next frame inside the host's once-a-frame message check,
+# and the mixing thread runs as a fiber in those waits: both need Asyncify.
+set(QF_WEB_ASSET_SOURCES)
+foreach(symbol background_image mesh_data mesh_texture_a_image mesh_texture_b_image particle_image font_pixels
+        scroll_text glyph_table)
+  list(APPEND QF_WEB_ASSET_SOURCES ${QF_HOST_ASSETS}/${symbol}.cpp)
+endforeach()
+add_library(qf_web_assets STATIC ${QF_WEB_ASSET_SOURCES})
+target_include_directories(qf_web_assets PRIVATE src)
+
+# The device's table of entry points is declared with the Khronos header,
+# which emscripten does not carry; Debian's copy (libgl-dev) serves.
+set(QF_WEB_GL_HEADERS ${CMAKE_BINARY_DIR}/gl-headers)
+configure_file(/usr/include/GL/glcorearb.h ${QF_WEB_GL_HEADERS}/GL/glcorearb.h COPYONLY)
+
+add_executable(quillfen-module
+  src/host/main.cpp
+  ${QF_HOST_SOURCES}
+  ${QF_SERVICE_SOURCES}
+  ${QF_GFX_SOURCES}
+  ${QF_FX_SOURCES}
+  ${QF_D3D8_RULES_SOURCES}
+  ${QF_GL_DEVICE_SOURCES}
+  src/music/output.cpp
+  src/music/embedded_song_file.cpp
+  src/platform/display_mode.cpp
+  src/platform/stop_signals.cpp
+  src/platform/test_clock.cpp
+  src/platform/web/web_counter.cpp
+  src/platform/web/web_exit.cpp
+  ${QF_WEB_GL_CONTEXT_SOURCES}
+  src/platform/web/web_threads.cpp
+  src/platform/web/web_waveout.cpp
+  src/platform/web/web_window.cpp
+)
+target_compile_options(quillfen-module PRIVATE ${QF_WARNINGS})
+target_compile_definitions(quillfen-module PRIVATE QF_VERSION="${PROJECT_VERSION}")
+target_include_directories(quillfen-module PRIVATE src include ${QF_WEB_GL_HEADERS})
+target_link_libraries(quillfen-module PRIVATE qf_web_player qf_web_song qf_web_assets)
+target_link_options(quillfen-module PRIVATE ${QF_WEB_LINK_OPTIONS} -sEXPORT_NAME=QuillfenModule
+                    -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall,ENV -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+                    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+qf_web_page(quillfen.html quillfen-module quillfen_shell.html ${CMAKE_SOURCE_DIR}/web/quillfen_page.js)

@@ -194,5 +194,19 @@ const QuillfenPlatform = (() => {
         }
     }
 
-    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas };
+    // The page's WebAssembly, which it carries gzipped in base64.
+    let wasm = null;
+    async function wasmBinary() {
+        if (!wasm) {
+            const text = document.getElementById("wasm").textContent.trim();
+            const packed = new Uint8Array(text.length * 3 / 4);
+            const bytes = atob(text);
+            for (let i = 0; i < bytes.length; ++i) packed[i] = bytes.charCodeAt(i);
+            const stream = new Blob([packed.subarray(0, bytes.length)]).stream().pipeThrough(new DecompressionStream("gzip"));
+            wasm = await new Response(stream).arrayBuffer();
+        }
+        return wasm;
+    }
+
+    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas, wasmBinary };
 })();

@@ -166,7 +166,7 @@
         starting = true;
         $("title").hidden = true;
         soundOn = await QuillfenPlatform.sound.prepare(rate);
-        module = await QuillfenPlayerModule({ platform: QuillfenPlatform });
+        module = await QuillfenPlayerModule({ platform: QuillfenPlatform, wasmBinary: await QuillfenPlatform.wasmBinary() });
         $("player").hidden = false;
         if (!soundOn) refuse("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here.");
         wire();

@@ -52,6 +52,14 @@ class Browser:
         self.driver.set_script_timeout(60)
         self.console = []
 
+    def set_viewport(self, width, height):
+        """The page's size in CSS pixels, exactly, at a pixel ratio of 1 (a
+        headless window's own size leaves room for a frame that is not drawn)."""
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
+        )
+
     def open(self, page, query=""):
         self.driver.get("file://" + os.path.abspath(page) + (("?" + query) if query else ""))
 

@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""The sound quillfen.html hands its AudioWorklet, recorded by the page's
+record-sound hook, equals `quillfen-xm render --embedded` bit for bit over
+at least the first 10 seconds.
+
+usage: presentation_sound.py QUILLFEN.html QUILLFEN-XM AUDIO_CHECK OUT_DIR"""
+import os
+import subprocess
+import sys
+
+from web_page import Browser, decode_samples, fail
+
+page, xm_tool, audio_check, out = sys.argv[1:5]
+os.makedirs(out, exist_ok=True)
+seconds = 10
+frames = 44100 * seconds + 4000  # and the comparison's probe
+
+render = os.path.join(out, "render.wav")
+subprocess.run([xm_tool, "render", "--embedded", "-o", render, "--seconds", str(seconds + 2)], check=True)
+
+browser = Browser()
+try:
+    browser.set_viewport(640, 480)
+    browser.open(page, "record-sound")
+    browser.element("title").click()
+    recorded = "return QuillfenPlatform.sound.recording.reduce((sum, pcm) => sum + pcm.length / 2, 0)"
+    browser.wait_for("%d s of sound handed over" % seconds, lambda: browser.js(recorded) >= frames, 60)
+    samples = decode_samples(browser.js("return QuillfenPlatform.sound.recorded(arguments[0])", frames))
+    if browser.js("return QuillfenPlatform.sound.played") <= 0:
+        fail("the worklet played nothing")
+finally:
+    browser.close()
+
+device = os.path.join(out, "handed.raw")
+with open(device, "wb") as f:
+    f.write(samples)
+result = subprocess.run([audio_check, "starts", device, render, str(seconds)], capture_output=True, text=True)
+print(result.stdout.strip())
+if result.returncode != 0:
+    fail("the page's sound differs from the render: %s" % (result.stdout + result.stderr).strip())
+print("PASS")
