@@ -8,13 +8,21 @@ if(NOT EXISTS "${QF_HOST_ASSETS}/song_data.cpp")
   message(FATAL_ERROR "QF_HOST_ASSETS must name a native build's assets folder (scripts/build-web.sh sets it)")
 endif()
 
-# The player without the x86 kernels: WebAssembly has none of them.
+# The player without the x86 kernels, which WebAssembly lacks; with its
+# 128-bit vectors (every browser of the last years has them) the settled
+# spans take their own kernel, and without them the portable one (for the
+# comparison of the two under Node).
 set(QF_WEB_PLAYER_SOURCES ${QF_PLAYER_SOURCES})
 list(FILTER QF_WEB_PLAYER_SOURCES EXCLUDE REGEX "_avx(2|512)\\.cpp$")
-add_library(qf_web_player STATIC ${QF_WEB_PLAYER_SOURCES} src/platform/heap.cpp)
-target_include_directories(qf_web_player PUBLIC src include)
-target_compile_options(qf_web_player PRIVATE ${QF_WARNINGS})
-target_compile_definitions(qf_web_player PRIVATE QF_VERSION="${PROJECT_VERSION}")
+function(qf_web_player_library name)
+  add_library(${name} STATIC ${QF_WEB_PLAYER_SOURCES} src/platform/heap.cpp ${ARGN})
+  target_include_directories(${name} PUBLIC src include)
+  target_compile_options(${name} PRIVATE ${QF_WARNINGS})
+  target_compile_definitions(${name} PRIVATE QF_VERSION="${PROJECT_VERSION}")
+endfunction()
+qf_web_player_library(qf_web_player src/music/mix_span_wasm_simd128.cpp)
+target_compile_options(qf_web_player PRIVATE -msimd128)
+qf_web_player_library(qf_web_player_portable)
 
 add_library(qf_web_song STATIC ${QF_HOST_ASSETS}/song_data.cpp)
 
@@ -58,13 +66,19 @@ target_link_options(quillfen-player-module PRIVATE ${QF_WEB_LINK_OPTIONS} -sEXPO
                     -sEXPORTED_FUNCTIONS=_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 qf_web_page(player.html quillfen-player-module player_shell.html ${CMAKE_SOURCE_DIR}/web/player_page.js)
 
-# The mixer's speed in WebAssembly, under Node (bench/web_mixer_bench.cpp).
+# The mixer's speed in WebAssembly under Node (bench/song_render_bench.cpp),
+# with the vector kernel and with the portable one.
 add_library(qf_web_xm_writer STATIC tools/xm_writer/xm_writer.cpp)
 target_include_directories(qf_web_xm_writer PUBLIC tools/xm_writer)
-add_executable(web_mixer_bench bench/web_mixer_bench.cpp bench/bench_songs.cpp)
-target_compile_options(web_mixer_bench PRIVATE ${QF_WARNINGS})
-target_link_libraries(web_mixer_bench PRIVATE qf_web_player qf_web_xm_writer)
-target_link_options(web_mixer_bench PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+foreach(variant song_render_bench:qf_web_player song_render_bench_portable:qf_web_player_portable)
+  string(REPLACE ":" ";" parts ${variant})
+  list(GET parts 0 bench)
+  list(GET parts 1 player)
+  add_executable(${bench} bench/song_render_bench.cpp bench/bench_songs.cpp)
+  target_compile_options(${bench} PRIVATE ${QF_WARNINGS})
+  target_link_libraries(${bench} PRIVATE ${player} qf_web_xm_writer)
+  target_link_options(${bench} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+endforeach()
 
 # quillfen.html needs the OpenGL device on shaders (WebGL 2 has no fixed
 # function) and the page's context for it; until that device is in the tree

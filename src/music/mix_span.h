@@ -55,6 +55,11 @@ inline int32_t split_sides_avx2(const float*, float*, float*, int32_t) { return 
 inline int32_t join_sides_avx2(const float*, const float*, float*, int32_t) { return 0; }
 inline bool mix_span_avx512_takes_step(int64_t) { return false; }
 #endif
+#if defined(__wasm_simd128__)
+// WebAssembly's 128-bit vectors: where the build has them, this kernel
+// takes the portable one's place for settled spans.
+int64_t mix_span_settled_wasm_simd128(const MixSpan& span);
+#endif
 
 // True when start + k * delta, rounded once, is the running sum of k deltas
 // for every k up to frames.

@@ -41,9 +41,14 @@ int64_t frames_to_boundary(int64_t position, uint64_t step, int direction, const
 }
 
 int64_t mix_settled(const MixSpan& span, MixerIsa isa) {
+#if defined(__wasm_simd128__)
+    static_cast<void>(isa);
+    return mix_span_settled_wasm_simd128(span);
+#else
     if (isa == MixerIsa::avx512 && mix_span_avx512_takes_step(span.step)) return mix_span_settled_avx512(span);
     if (isa != MixerIsa::portable) return mix_span_settled_avx2(span);
     return mix_span_settled_portable(span);
+#endif
 }
 
 // Mixes a ramp segment and leaves the factors after its last frame in the span.

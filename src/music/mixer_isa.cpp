@@ -40,7 +40,11 @@ const char* mixer_isa_name(MixerIsa isa) {
     switch (isa) {
         case MixerIsa::avx512: return "avx512";
         case MixerIsa::avx2: return "avx2";
+#if defined(__wasm_simd128__)
+        default: return "wasm-simd128";
+#else
         default: return "portable";
+#endif
     }
 }
 
