@@ -58,6 +58,7 @@ add_executable(quillfen-player-module
   apps/quillfen-web-player/player_song.cpp
   apps/quillfen-web-player/player_audio.cpp
   src/platform/web/web_waveout.cpp
+  src/platform/waveout_headers.cpp
 )
 target_compile_options(quillfen-player-module PRIVATE ${QF_WARNINGS})
 target_include_directories(quillfen-player-module PRIVATE src include)
@@ -131,6 +132,7 @@ add_executable(quillfen-module
   src/platform/web/web_threads.cpp
   src/platform/web/web_waveout.cpp
   src/platform/web/web_window.cpp
+  src/platform/waveout_headers.cpp
 )
 target_compile_options(quillfen-module PRIVATE ${QF_WARNINGS})
 target_compile_definitions(quillfen-module PRIVATE QF_VERSION="${PROJECT_VERSION}")

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/waveout.h"
+#include "platform/waveout_headers.h"
 
 struct WaveOutDevice {
     SDL_AudioDeviceID id = 0;
@@ -39,9 +39,7 @@ void play_loop(void* user, Uint8* stream, int length) {
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT, const WAVEFORMATEX* format, size_t, size_t, DWORD) {
     if (!device || !format) return MMSYSERR_INVALPARAM;
     *device = nullptr;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 2 || format->wBitsPerSample != 16) {
-        return WAVERR_BADFORMAT;
-    }
+    if (!waveout_format_is_stereo16(format)) return WAVERR_BADFORMAT;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_BADDEVICEID;
@@ -64,12 +62,6 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT, const WAVEFORMATEX* format, size_t,
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT) {
-    if (!device || !header) return MMSYSERR_INVALHANDLE;
-    header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
-}
-
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT) {
     if (!device || !header || !header->lpData) return MMSYSERR_INVALHANDLE;
     SDL_LockAudioDevice(device->id);
@@ -84,13 +76,6 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT) {
     if (!device || !time) return MMSYSERR_INVALHANDLE;
     time->wType = TIME_BYTES;
     time->u.cb = static_cast<DWORD>(device->played.load());
-    return MMSYSERR_NOERROR;
-}
-
-// The device goes on looping the buffer; only a reset stops it.
-MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT) {
-    if (!device || !header) return MMSYSERR_INVALHANDLE;
-    header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/waveout.h"
+#include "platform/waveout_headers.h"
 
 // clang-format off
 EM_JS(int, web_sound_open, (unsigned rate), {
@@ -62,18 +62,10 @@ void web_waveout_pause(bool paused) {
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT, const WAVEFORMATEX* format, size_t, size_t, DWORD) {
     if (!device || !format) return MMSYSERR_INVALPARAM;
     *device = nullptr;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 2 || format->wBitsPerSample != 16) {
-        return WAVERR_BADFORMAT;
-    }
+    if (!waveout_format_is_stereo16(format)) return WAVERR_BADFORMAT;
     if (open_device || !web_sound_open(format->nSamplesPerSec)) return MMSYSERR_BADDEVICEID;
     open_device = new WaveOutDevice;
     *device = open_device;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT) {
-    if (!device || !header) return MMSYSERR_INVALHANDLE;
-    header->dwFlags |= WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
@@ -96,12 +88,6 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT) {
     device->reported = std::min(static_cast<uint64_t>(web_sound_played()), device->handed);
     time->wType = TIME_BYTES;
     time->u.cb = static_cast<DWORD>(device->reported * 4);
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT) {
-    if (!device || !header) return MMSYSERR_INVALHANDLE;
-    header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
