@@ -114,16 +114,9 @@ set(QF_WEB_GL_HEADERS ${CMAKE_BINARY_DIR}/gl-headers)
 configure_file(/usr/include/GL/glcorearb.h ${QF_WEB_GL_HEADERS}/GL/glcorearb.h COPYONLY)
 
 add_executable(quillfen-module
-  src/host/main.cpp
-  ${QF_HOST_SOURCES}
-  ${QF_SERVICE_SOURCES}
-  ${QF_GFX_SOURCES}
-  ${QF_FX_SOURCES}
+  ${QF_PRESENTATION_SOURCES}
   ${QF_D3D8_RULES_SOURCES}
   ${QF_GL_DEVICE_SOURCES}
-  src/music/output.cpp
-  src/music/embedded_song_file.cpp
-  src/platform/display_mode.cpp
   src/platform/stop_signals.cpp
   src/platform/test_clock.cpp
   src/platform/web/web_counter.cpp

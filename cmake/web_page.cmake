@@ -1,10 +1,9 @@
 cmake_minimum_required(VERSION 3.20)
-# Packs one page: the shell with its placeholders replaced by the scripts.
-#   @SOUND_WORKLET@  web/sound_worklet.js (the page hands it to the browser as a data: URL)
-#   @PLATFORM@       web/platform.js
-#   @MODULE@         the emscripten module's script
-#   @WASM@           its WebAssembly, gzipped, in base64 (WASM)
-#   @PAGE@           the page's own scripts (SCRIPTS, in order)
+# Packs one page: the shell's @SCRIPTS@ becomes, in this order,
+#   web/sound_worklet.js as text (the page hands it to the browser as a data: URL),
+#   the module's WebAssembly, gzipped, in base64 (WASM), as text,
+#   web/platform.js, the emscripten module's script (MODULE),
+#   and the page's own scripts (SCRIPTS, in order).
 function(script_text path out)
   file(READ ${path} text)
   # Nothing inside a script element may close it early.
@@ -23,9 +22,9 @@ foreach(script IN LISTS SCRIPTS)
   script_text(${script} text)
   string(APPEND scripts "${text}")
 endforeach()
-string(REPLACE "@SOUND_WORKLET@" "${worklet}" page "${page}")
-string(REPLACE "@PLATFORM@" "${platform}" page "${page}")
-string(REPLACE "@MODULE@" "${module}" page "${page}")
-string(REPLACE "@WASM@" "${wasm}" page "${page}")
-string(REPLACE "@PAGE@" "${scripts}" page "${page}")
+string(CONCAT tags
+  "<script type=\"text/plain\" id=\"sound-worklet\">${worklet}</script>\n"
+  "<script type=\"text/plain\" id=\"wasm\">${wasm}</script>\n"
+  "<script>${platform}</script>\n<script>${module}</script>\n<script>${scripts}</script>")
+string(REPLACE "@SCRIPTS@" "${tags}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -27,14 +27,7 @@ add_library(qf_win_assets STATIC ${QF_WIN_ASSET_SOURCES})
 target_include_directories(qf_win_assets PRIVATE src)
 
 add_executable(quillfen WIN32
-  src/host/main.cpp
-  ${QF_HOST_SOURCES}
-  ${QF_SERVICE_SOURCES}
-  ${QF_GFX_SOURCES}
-  ${QF_FX_SOURCES}
-  src/music/output.cpp
-  src/music/embedded_song_file.cpp
-  src/platform/display_mode.cpp
+  ${QF_PRESENTATION_SOURCES}
   # The texture sizes the toolkit's upload reads; the real Direct3D 8 needs no other rules.
   src/platform/d3d8_rules/texture_formats.cpp
   src/platform/win32/direct3d_library.cpp

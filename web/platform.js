@@ -162,10 +162,21 @@ const QuillfenPlatform = (() => {
     }
 
     // A message box: the text on the page until OK, Return or Escape answers it.
+    function messageBox() {
+        let box = document.getElementById("message");
+        if (!box) {
+            box = document.createElement("div");
+            box.id = "message";
+            box.hidden = true;
+            box.innerHTML = '<div><p class="text"></p><button>OK</button></div>';
+            document.body.appendChild(box);
+        }
+        return box;
+    }
+
     function showMessage(caption, text) {
         console.info(caption + ": " + text);
-        const box = document.getElementById("message");
-        if (!box) return Promise.resolve();
+        const box = messageBox();
         box.querySelector(".text").textContent = text;
         box.hidden = false;
         const button = box.querySelector("button");

@@ -85,7 +85,7 @@ try:
     console_clean(browser, "while running")
 
     browser.driver.find_element("tag name", "body").send_keys("\ue00c")  # Escape
-    browser.wait_for("the closing screen", lambda: browser.element("closing").is_displayed(), 10)
+    browser.wait_for("the closing screen", lambda: browser.shown("closing"), 10)
     if run_state(browser)["exitCode"] != 0:
         fail("the run ended with %s" % run_state(browser)["exitCode"])
     shot(browser, "closing.png")
@@ -102,7 +102,7 @@ browser = Browser()
 try:
     browser.open(page, "no-sound")
     browser.element("title").click()
-    browser.wait_for("the message", lambda: browser.element("message").is_displayed(), 20)
+    browser.wait_for("the message", lambda: browser.shown("message"), 20)
     text = browser.element("message").text
     if "Error during initialization of sound output" not in text:
         fail("the message says %r" % text)

@@ -33,7 +33,7 @@ try:
     browser.set_viewport(640, 480)
     browser.open(page, "no-sound&test-clock=60,1,%d" % frame)
     browser.element("title").click()
-    browser.wait_for("the no-sound message", lambda: browser.element("message").is_displayed(), 20)
+    browser.wait_for("the no-sound message", lambda: browser.shown("message"), 20)
     browser.element("message").find_element("tag name", "button").click()
     # The counter stops at the frame; a few frames more and the picture holds.
     run = "return window.quillfenPresentation.frames"

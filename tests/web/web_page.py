@@ -69,6 +69,10 @@ class Browser:
     def element(self, element_id):
         return self.driver.find_element(By.ID, element_id)
 
+    def shown(self, element_id):
+        """True when the element exists and is displayed."""
+        return bool(self.driver.find_elements(By.ID, element_id)) and self.element(element_id).is_displayed()
+
     def wait_for(self, what, check, seconds=30):
         end = time.time() + seconds
         while time.time() < end:
