@@ -24,7 +24,9 @@ const QuillfenPlatform = (() => {
         refused: "",
         generation: 0,
         played: 0,
+        underruns: 0,
         recording: [],
+        recordingResets: [],
 
         // Called from the click that starts a page; true when sound can play.
         async prepare(rate) {
@@ -61,7 +63,9 @@ const QuillfenPlatform = (() => {
                 outputChannelCount: [2],
             });
             this.node.port.onmessage = (event) => {
-                if (event.data.generation === this.generation) this.played = event.data.played;
+                if (event.data.generation !== this.generation) return;
+                this.played = event.data.played;
+                this.underruns = event.data.underruns;
             };
             this.node.connect(this.context.destination);
             this.reset();
@@ -78,6 +82,8 @@ const QuillfenPlatform = (() => {
 
         reset() {
             this.played = 0;
+            this.underruns = 0;
+            if (options.recordSound) this.recordingResets.push(this.recording.length);
             if (this.node) this.node.port.postMessage({ reset: ++this.generation });
         },
 
@@ -95,12 +101,13 @@ const QuillfenPlatform = (() => {
             this.played = 0;
         },
 
-        // For the sound test: the first frames handed over, as base64 of
-        // little-endian 16-bit samples.
-        recorded(frames) {
+        // For the sound tests: the first frames handed over (after the last
+        // reset, when asked), as base64 of little-endian 16-bit samples.
+        recorded(frames, afterLastReset) {
             const samples = new Int16Array(2 * frames);
             let filled = 0;
-            for (const pcm of this.recording) {
+            const from = afterLastReset && this.recordingResets.length ? this.recordingResets[this.recordingResets.length - 1] : 0;
+            for (const pcm of this.recording.slice(from)) {
                 if (filled >= samples.length) break;
                 const take = Math.min(pcm.length, samples.length - filled);
                 samples.set(pcm.subarray(0, take), filled);

@@ -11,6 +11,8 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
         this.played = 0;
         this.generation = 0;
         this.quanta = 0;
+        // Quanta that found the queue run dry after sound began: a gap heard.
+        this.underruns = 0;
         this.port.onmessage = (event) => this.receive(event.data);
     }
 
@@ -19,6 +21,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
             this.queue = [];
             this.offset = 0;
             this.played = 0;
+            this.underruns = 0;
             this.generation = message.reset;
             this.report();
         }
@@ -26,7 +29,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
     }
 
     report() {
-        this.port.postMessage({ played: this.played, generation: this.generation });
+        this.port.postMessage({ played: this.played, underruns: this.underruns, generation: this.generation });
     }
 
     process(inputs, outputs) {
@@ -50,7 +53,8 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
                 this.offset = 0;
             }
         }
-        // Nothing handed over yet: silence, and the position stays where it is.
+        // Nothing handed over (yet): silence, and the position stays where it is.
+        if (frame < left.length && this.played > 0) this.underruns++;
         left.fill(0, frame);
         if (right !== left) right.fill(0, frame);
         // About every 12 ms at 44100 Hz: the page polls no faster than that.
