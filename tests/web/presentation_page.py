@@ -74,14 +74,19 @@ try:
     browser.wait_for("the scroll text", lambda: check("text", shot(browser, "text.png"), "208", "480", "300"), 20)
     fps = (frames(browser) - start_frames) / (time.time() - start_time)
 
-    browser.set_viewport(800, 600)
-    time.sleep(1.5)
-    size = browser.js("const c = document.getElementById('canvas'); return [c.width, c.height, innerWidth, innerHeight]")
-    if size[0] != size[2] or size[1] != size[3]:
-        fail("the canvas did not follow the window: %s" % size)
-    resized = shot(browser, "resized.png")
-    if not check("band", resized):
-        fail("no band after the window was resized")
+    # A window made smaller, then larger: the canvas follows (the picture
+    # drawn anew at the new size is checked on a held frame by
+    # presentation_picture.py).
+    canvas_size = "const c = document.getElementById('canvas'); return [c.width, c.height, innerWidth, innerHeight]"
+    for width, height in ((800, 600), (1280, 960)):
+        browser.set_viewport(width, height)
+        time.sleep(1.5)
+        size = browser.js(canvas_size)
+        if size != [width, height, width, height]:
+            fail("the canvas did not follow the window to %dx%d: %s" % (width, height, size))
+        resized = shot(browser, "resized_%dx%d.png" % (width, height))
+        if not check("band", resized):
+            fail("no band after the window was resized to %dx%d" % (width, height))
     console_clean(browser, "while running")
 
     browser.driver.find_element("tag name", "body").send_keys("\ue00c")  # Escape
