@@ -46,6 +46,7 @@
         song = json("qfw_info_json");
         song.label = label;
         muted.clear();
+        shownPattern = -1;
         describe();
         if (soundOn && !call("qfw_play")) refuse("The sound device did not open.");
         $("play").textContent = "Pause";
@@ -101,16 +102,64 @@
         $("play").textContent = "Play";
     }
 
-    let lastView = null;
+    // The tracker view: the heard pattern's rows, the heard row in the middle.
+    const noteNames = ["C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"];
+    const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
+    function cellText(note, instrument, volume, effect, param) {
+        const n = note === 0 ? "..." : note === 97 ? "===" : noteNames[(note - 1) % 12] + Math.floor((note - 1) / 12);
+        const i = instrument ? hex(instrument, 2) : "..";
+        const volumeEffects = "-+DUSVPLRM";
+        const v = volume < 0x10 ? ".." : volume <= 0x50 ? hex(volume - 0x10, 2)
+            : volumeEffects[(volume >> 4) - 6] + hex(volume & 15, 1);
+        const e = effect === 0 && param === 0 ? "..." : effect.toString(36).toUpperCase() + hex(param, 2);
+        return n + " " + i + " " + v + " " + e;
+    }
+
+    let shownPattern = -1;
+    let patternRows = [];
+    let shownRow = -1;
+    const visibleRows = 17;
+    function showRows(view) {
+        if (view.pattern !== shownPattern) {
+            shownPattern = view.pattern;
+            patternRows = json("qfw_pattern_json", view.pattern).rows.map((cells, row) => {
+                const parts = [];
+                for (let c = 0; c + 4 < cells.length; c += 5) parts.push(cellText(...cells.slice(c, c + 5)));
+                return String(row).padStart(3, "0") + " \u2502 " + parts.join(" \u2502 ");
+            });
+            shownRow = -1;
+        }
+        if (view.row === shownRow) return;
+        shownRow = view.row;
+        const rows = $("rows");
+        rows.textContent = "";
+        const half = Math.floor(visibleRows / 2);
+        for (let r = view.row - half; r <= view.row + half; ++r) {
+            const line = document.createElement("div");
+            line.textContent = r >= 0 && r < patternRows.length ? patternRows[r] : " ";
+            if (r === view.row) line.className = "now";
+            rows.appendChild(line);
+        }
+    }
+
+    function showLevels(view) {
+        const levels = $("channels").querySelectorAll(".level");
+        levels.forEach((level, c) => {
+            // The square root, as a meter shows quiet channels too.
+            level.style.height = Math.round(100 * Math.sqrt(Math.min(1, view.levels[c] || 0))) + "%";
+        });
+    }
+
     function showView() {
         if (!song) return;
         const view = json("qfw_view_json");
-        lastView = view;
         $("time").textContent = clock(view.seconds) + " / " + clock(song.seconds);
         $("position").textContent =
             "order " + view.order + "  pattern " + view.pattern + "  row " + view.row + "  speed " + view.speed +
             "  tempo " + view.tempo + (view.paused ? "  (paused)" : "") + (view.ended ? "  (ended)" : "");
         if (!sliding) $("slider").value = String(Math.round((1000 * view.seconds) / Math.max(song.seconds, 0.001)));
+        showRows(view);
+        showLevels(view);
     }
 
     function frame() {
@@ -148,6 +197,7 @@
         $("slider").addEventListener("input", () => (sliding = true));
         $("slider").addEventListener("change", () => {
             sliding = false;
+            if (song) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
         });
         window.addEventListener("keydown", (event) => {
             if (event.target && event.target.tagName === "INPUT" && event.target.type !== "range") return;
@@ -183,6 +233,6 @@
     // For tests and the curious: what the page shows, as data.
     window.quillfenPlayer = {
         song: () => song,
-        view: () => lastView,
+        view: () => (song ? json("qfw_view_json") : null),
     };
 })();

@@ -18,10 +18,13 @@ constexpr int kBlocks = 100;
 constexpr int kBlockFrames = (kPlayerRate * 20 / 1000 + 3) & ~3;
 constexpr int kRingFrames = kBlocks * kBlockFrames;
 
-// Where the song was when a block began: what the view shows while the
-// device plays that block.
+constexpr int kMostChannels = 32;
+
+// Where the song was when a block began, and how loud each channel was:
+// what the view shows while the device plays that block.
 struct BlockView {
     qfxm_position position;
+    float levels[kMostChannels];
 };
 
 struct PlayerAudio {
@@ -33,8 +36,7 @@ struct PlayerAudio {
     uint64_t heard_frames = 0;  // the device's position when last asked, in frames
     bool started = false;
     bool paused = false;
-    uint64_t end_frame = 0;  // the frame after the song's last, once rendered; 0 before
-    uint64_t ring_start = 0; // frames rendered before this ring's frame 0
+    uint64_t end_frame = 0;  // the song's frame after its last, once rendered; 0 before
 };
 
 PlayerAudio audio;
@@ -49,11 +51,15 @@ bool device_open() {
 void fill_block(int block) {
     qfxm_player* player = player_song();
     int16_t* pcm = audio.ring.data() + static_cast<size_t>(block) * kBlockFrames * 2;
-    qfxm_get_position(player, &audio.views[block].position);
+    BlockView& view = audio.views[block];
+    qfxm_get_position(player, &view.position);
+    qfxm_channel channels[kMostChannels];
+    const int count = qfxm_get_channels(player, channels, kMostChannels, sizeof(qfxm_channel));
+    for (int c = 0; c < kMostChannels; ++c) view.levels[c] = c < count ? channels[c].level : 0.0f;
     const size_t got = qfxm_render_s16(player, pcm, kBlockFrames);
     if (got < static_cast<size_t>(kBlockFrames)) {
         std::memset(pcm + got * 2, 0, (kBlockFrames - got) * 4);
-        if (audio.end_frame == 0) audio.end_frame = audio.views[block].position.frames + got;
+        if (audio.end_frame == 0) audio.end_frame = view.position.frames + got;
     }
 }
 
@@ -61,9 +67,6 @@ void fill_block(int block) {
 void start_ring() {
     waveOutReset(audio.device);
     audio.end_frame = 0;
-    qfxm_position now{};
-    qfxm_get_position(player_song(), &now);
-    audio.ring_start = now.frames;
     for (int block = 0; block < kBlocks; ++block) fill_block(block);
     audio.write_block = 0;
     audio.heard_frames = 0;
@@ -90,11 +93,19 @@ void refill_behind_device() {
     web_waveout_flush();
 }
 
-const qfxm_position& heard_position() {
-    return audio.views[audio.heard_frames % kRingFrames / kBlockFrames].position;
-}
+const BlockView& heard_view() { return audio.views[audio.heard_frames % kRingFrames / kBlockFrames]; }
 
-bool heard_end() { return audio.end_frame != 0 && audio.ring_start + audio.heard_frames >= audio.end_frame; }
+// The song's frame being heard: seeks set the frames counted to the song's time.
+uint64_t heard_song_frame() { return heard_view().position.frames + audio.heard_frames % kBlockFrames; }
+
+bool heard_end() { return audio.end_frame != 0 && heard_song_frame() >= audio.end_frame; }
+
+// The sound from a time in the song on, at once: the ring filled anew from there.
+int seek_heard(double seconds) {
+    if (qfxm_seek_seconds(player_song(), seconds) != 0) return 0;
+    start_ring();
+    return 1;
+}
 }  // namespace
 
 void player_audio_stop() {
@@ -123,32 +134,46 @@ EMSCRIPTEN_KEEPALIVE void qfw_poll() {
     if (audio.started && !audio.paused) refill_behind_device();
 }
 
-// One order back or on from the one heard; the sound follows at once.
-EMSCRIPTEN_KEEPALIVE int qfw_step_order(int by) {
-    qfxm_player* player = player_song();
-    if (!player || !audio.started) return 0;
-    qfxm_info info{};
-    qfxm_get_info(player, &info);
-    const int target = heard_position().order + by;
-    if (target < 0 || target >= info.orders || qfxm_seek_order(player, target) != 0) return 0;
-    start_ring();
-    return 1;
+// To a time in the song, bit for bit as a fresh player renders it from there.
+EMSCRIPTEN_KEEPALIVE int qfw_seek_seconds(double seconds) {
+    if (!player_song() || !audio.started) return 0;
+    return seek_heard(seconds);
 }
 
-EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) { qfxm_mute_channel(player_song(), channel, muted); }
+// One order back or on from the one heard, to where the song first enters it.
+EMSCRIPTEN_KEEPALIVE int qfw_step_order(int by) {
+    if (!player_song() || !audio.started) return 0;
+    const double seconds = qfxm_order_seconds(player_song(), heard_view().position.order + by);
+    return seconds < 0 ? 0 : seek_heard(seconds);
+}
 
-// What is heard now, as JSON: order, pattern, row, speed, tempo, seconds,
-// whether it is paused and whether the song has played to its end.
+// A channel muted or back, heard at once: the song from the moment heard on,
+// as it sounds with the channel muted from its start.
+EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) {
+    qfxm_mute_channel(player_song(), channel, muted);
+    if (audio.started) seek_heard(static_cast<double>(heard_song_frame()) / kPlayerRate);
+}
+
+// What is heard now, as JSON: order, pattern, row, speed, tempo, the song's
+// time, whether it is paused or has played to its end, and each channel's level.
 EMSCRIPTEN_KEEPALIVE const char* qfw_view_json() {
-    const qfxm_position& p = heard_position();
-    const double seconds = static_cast<double>(audio.ring_start + audio.heard_frames) / kPlayerRate;
+    const BlockView& view = heard_view();
+    const qfxm_position& p = view.position;
     char text[256];
     std::snprintf(text, sizeof text,
-                  "{\"order\":%d,\"pattern\":%d,\"row\":%d,\"speed\":%d,\"tempo\":%d,\"seconds\":%.3f,"
-                  "\"playing\":%d,\"paused\":%d,\"ended\":%d}",
-                  p.order, p.pattern, p.row, p.speed, p.tempo, seconds, audio.started ? 1 : 0, audio.paused ? 1 : 0,
-                  heard_end() ? 1 : 0);
+                  "{\"order\":%d,\"pattern\":%d,\"row\":%d,\"speed\":%d,\"tempo\":%d,\"seconds\":%.4f,"
+                  "\"playing\":%d,\"paused\":%d,\"ended\":%d,\"levels\":[",
+                  p.order, p.pattern, p.row, p.speed, p.tempo,
+                  static_cast<double>(heard_song_frame()) / kPlayerRate, audio.started ? 1 : 0,
+                  audio.paused ? 1 : 0, heard_end() ? 1 : 0);
     view_text = text;
+    qfxm_info info{};
+    qfxm_get_info(player_song(), &info);
+    for (int c = 0; c < info.channels && c < kMostChannels; ++c) {
+        std::snprintf(text, sizeof text, "%s%.3f", c ? "," : "", view.levels[c]);
+        view_text += text;
+    }
+    view_text += "]}";
     return view_text.c_str();
 }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "player_audio.h"
 
@@ -17,6 +18,7 @@ namespace {
 qfxm_player* current = nullptr;
 char refusal[256] = "";
 std::string info_text;
+std::string pattern_text;
 
 void append_text(std::string* out, const char* text) {
     out->push_back('"');
@@ -66,6 +68,31 @@ EMSCRIPTEN_KEEPALIVE int qfw_load_embedded() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qfw_refusal() { return refusal; }
+
+// A pattern's rows for the tracker view, as JSON: one array per row of
+// note, instrument, volume byte, effect and parameter for each channel.
+EMSCRIPTEN_KEEPALIVE const char* qfw_pattern_json(int pattern) {
+    qfxm_info info{};
+    qfxm_get_info(current, &info);
+    std::vector<qfxm_cell> cells(static_cast<size_t>(info.channels > 0 ? info.channels : 1));
+    const int rows = qfxm_pattern_rows(current, pattern);
+    std::string& out = pattern_text;
+    out = "{\"rows\":[";
+    for (int row = 0; row < rows; ++row) {
+        const int count = qfxm_get_row(current, pattern, row, cells.data(), static_cast<int>(cells.size()));
+        out += row ? ",[" : "[";
+        for (int c = 0; c < count; ++c) {
+            const qfxm_cell& cell = cells[static_cast<size_t>(c)];
+            char text[40];
+            std::snprintf(text, sizeof text, "%s%d,%d,%d,%d,%d", c ? "," : "", cell.note, cell.instrument, cell.volume,
+                          cell.effect, cell.param);
+            out += text;
+        }
+        out += "]";
+    }
+    out += "]}";
+    return out.c_str();
+}
 
 // The song's description as JSON: title, tracker, counts, one pass's
 // length, and instrument and sample names (where trackers keep messages).

@@ -1,18 +1,24 @@
 #!/usr/bin/python3
 """player.html from disk in headless Chromium: a test song opened through the
-file picker plays, its title shows and the view moves; a damaged file (a
-channel count out of range) and a file that is no XM get the loader's reason on the page (the same words
-quillfen-xm gives), and the next good file plays; no console errors.
+file picker plays, its title shows and the view moves (position, the
+tracker view's heard row, the channels' meters); space pauses and plays
+on, the right arrow goes to the next order; the time slider seeks,
+and what the page hands its worklet from there equals `quillfen-xm render
+--start` at the time asked; a channel clicked falls silent at once; a
+damaged file (a channel count out of range) and a file that is no XM get
+the loader's reason on the page (the same words quillfen-xm gives), and the
+next good file plays; behind another tab the sound goes on without a gap;
+no console errors.
 
-usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG OUT_DIR"""
+usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
 import subprocess
 import sys
 import time
 
-from web_page import Browser, fail
+from web_page import Browser, decode_samples, fail
 
-page, xm_tool, write_song, out = sys.argv[1:5]
+page, xm_tool, write_song, audio_check, out = sys.argv[1:6]
 os.makedirs(out, exist_ok=True)
 song = os.path.join(out, "test.xm")
 subprocess.run([write_song, song], check=True)
@@ -62,9 +68,107 @@ def plays(browser, what):
         fail("%s: the page does not show the position: %r" % (what, shown))
 
 
+def tracker_row(browser):
+    return browser.js("const now = document.querySelector('#rows .now'); return now ? now.textContent : ''")
+
+
+def views_over(browser, seconds):
+    seen = []
+    end = time.time() + seconds
+    while time.time() < end:
+        seen.append(view(browser))
+        time.sleep(0.05)
+    return seen
+
+
+def shows_the_view(browser):
+    """The tracker view's heard row is the row heard, and it scrolls; meters move."""
+    first = tracker_row(browser)
+    v = view(browser)
+    if not first.startswith("%03d" % v["row"]) and not first.startswith("%03d" % (v["row"] - 1)):
+        fail("the tracker view shows %r at row %d" % (first, v["row"]))
+    seen = views_over(browser, 1.0)
+    if tracker_row(browser) == first:
+        fail("the tracker view stands still at %r" % first)
+    if max(max(s["levels"]) for s in seen) <= 0:
+        fail("no channel meter moved: %s" % seen[-1])
+
+
+def seek_lands(browser, song_path):
+    """The slider seeks; the sound from there is the render from that time."""
+    length = browser.js("return window.quillfenPlayer.song().seconds")
+    value = round(1000 * 6.0 / length)
+    target = value / 1000 * length
+    browser.js(
+        "const s = document.getElementById('slider'); s.value = arguments[0];"
+        "s.dispatchEvent(new Event('change'));",
+        value,
+    )
+    landed = view(browser)["seconds"]
+    if not target - 0.001 <= landed <= target + 0.5:
+        fail("asked for %.3f s, the view says %.3f s" % (target, landed))
+    time.sleep(2.5)
+    frames = 44100 * 2 + 4000
+    samples = decode_samples(browser.js("return QuillfenPlatform.sound.recorded(arguments[0], true)", frames))
+    handed = os.path.join(out, "after_seek.raw")
+    with open(handed, "wb") as f:
+        f.write(samples)
+    render = os.path.join(out, "from_seek.wav")
+    subprocess.run([xm_tool, "render", song_path, "-o", render, "--start", "%.6f" % target, "--seconds", "3"],
+                   check=True, capture_output=True)
+    result = subprocess.run([audio_check, "starts", handed, render, "2"], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail("after the seek to %.3f s the page's sound differs from the render: %s" % (target, result.stdout))
+    print("seek to %.3f s: %s" % (target, result.stdout.strip()))
+
+
+def keys_work(browser):
+    """Keys as in quillfen-xm play: space pauses and plays on, right goes to the next order."""
+    body = browser.driver.find_element("tag name", "body")
+    body.send_keys(" ")
+    paused = browser.wait_for("the pause", lambda: (view(browser) or {}).get("paused") and view(browser), 5)
+    time.sleep(0.8)
+    if view(browser)["seconds"] != paused["seconds"]:
+        fail("the time moves while paused: %s then %s" % (paused, view(browser)))
+    body.send_keys(" ")
+    browser.wait_for("playing on", lambda: view(browser)["seconds"] > paused["seconds"] + 0.2, 5)
+    order = view(browser)["order"]
+    body.send_keys("\ue014")  # right arrow
+    browser.wait_for("the next order", lambda: view(browser)["order"] == order + 1, 5)
+
+
+def plays_on_hidden(browser):
+    """Behind another tab (no frames, timers about once a second) the sound goes on without a gap."""
+    before = browser.js("return QuillfenPlatform.sound.played")
+    page_tab = browser.driver.current_window_handle
+    browser.driver.switch_to.new_window("tab")
+    time.sleep(4)
+    browser.driver.close()
+    browser.driver.switch_to.window(page_tab)
+    played = (browser.js("return QuillfenPlatform.sound.played") - before) / 44100
+    underruns = browser.js("return QuillfenPlatform.sound.underruns")
+    if played < 3.5 or underruns:
+        fail("hidden for 4 s: %.2f s played, the worklet ran dry %d times" % (played, underruns))
+
+
+def mute_silences(browser):
+    """Clicking a channel mutes it at once: its meter stays at nothing."""
+    before = views_over(browser, 1.0)
+    if max(v["levels"][0] for v in before) <= 0:
+        fail("channel 1 is silent before it was muted")
+    browser.driver.find_elements("css selector", "#channels .channel")[0].click()
+    time.sleep(0.1)
+    after = views_over(browser, 1.5)
+    if max(v["levels"][0] for v in after) > 0:
+        fail("channel 1 still sounds after it was muted")
+    if max(max(v["levels"][1:]) for v in after) <= 0:
+        fail("the other channels fell silent too")
+    browser.driver.find_elements("css selector", "#channels .channel")[0].click()
+
+
 browser = Browser()
 try:
-    browser.open(page)
+    browser.open(page, "record-sound")
     browser.element("title").click()
     browser.wait_for("the player", lambda: browser.element("player").is_displayed())
 
@@ -73,7 +177,12 @@ try:
     if "4 channels" not in browser.element("song-meta").text:
         fail("the song's description: %r" % browser.element("song-meta").text)
     plays(browser, "the test song")
+    shows_the_view(browser)
+    keys_work(browser)
     browser.screenshot(os.path.join(out, "playing.png"))
+    seek_lands(browser, song)
+    mute_silences(browser)
+    plays_on_hidden(browser)
 
     for path in (damaged, not_xm):
         reason = loader_reason(path)
