@@ -54,9 +54,11 @@ function(qf_web_page page module_target shell)
 endfunction()
 
 # player.html: the library behind the page's own controls.
+# The tracker view's cells are written as quillfen-xm play writes them.
 add_executable(quillfen-player-module
   apps/quillfen-web-player/player_song.cpp
   apps/quillfen-web-player/player_audio.cpp
+  apps/quillfen-xm/play_view.cpp
   src/platform/web/web_waveout.cpp
   src/platform/waveout_headers.cpp
 )

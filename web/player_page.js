@@ -96,6 +96,12 @@
         if (song) call("qfw_step_order", by);
     }
 
+    function skip(seconds) {
+        if (!song) return;
+        const view = json("qfw_view_json");
+        call("qfw_seek_seconds", Math.min(Math.max(0, view.seconds + seconds), song.seconds));
+    }
+
     function stop() {
         if (!song) return;
         call("qfw_pause", 1);
@@ -103,18 +109,6 @@
     }
 
     // The tracker view: the heard pattern's rows, the heard row in the middle.
-    const noteNames = ["C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"];
-    const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, "0");
-    function cellText(note, instrument, volume, effect, param) {
-        const n = note === 0 ? "..." : note === 97 ? "===" : noteNames[(note - 1) % 12] + Math.floor((note - 1) / 12);
-        const i = instrument ? hex(instrument, 2) : "..";
-        const volumeEffects = "-+DUSVPLRM";
-        const v = volume < 0x10 ? ".." : volume <= 0x50 ? hex(volume - 0x10, 2)
-            : volumeEffects[(volume >> 4) - 6] + hex(volume & 15, 1);
-        const e = effect === 0 && param === 0 ? "..." : effect.toString(36).toUpperCase() + hex(param, 2);
-        return n + " " + i + " " + v + " " + e;
-    }
-
     let shownPattern = -1;
     let patternRows = [];
     let shownRow = -1;
@@ -122,11 +116,9 @@
     function showRows(view) {
         if (view.pattern !== shownPattern) {
             shownPattern = view.pattern;
-            patternRows = json("qfw_pattern_json", view.pattern).rows.map((cells, row) => {
-                const parts = [];
-                for (let c = 0; c + 4 < cells.length; c += 5) parts.push(cellText(...cells.slice(c, c + 5)));
-                return String(row).padStart(3, "0") + " \u2502 " + parts.join(" \u2502 ");
-            });
+            patternRows = json("qfw_pattern_json", view.pattern).rows.map(
+                (cells, row) => String(row).padStart(3, " ") + "|" + cells.join("|") + "|"
+            );
             shownRow = -1;
         }
         if (view.row === shownRow) return;
@@ -142,11 +134,13 @@
         }
     }
 
+    // A meter on a decibel scale, as quillfen-xm play's: -36 dB and below empty, full scale full.
     function showLevels(view) {
         const levels = $("channels").querySelectorAll(".level");
         levels.forEach((level, c) => {
-            // The square root, as a meter shows quiet channels too.
-            level.style.height = Math.round(100 * Math.sqrt(Math.min(1, view.levels[c] || 0))) + "%";
+            const value = view.levels[c] || 0;
+            const db = value > 0 ? 20 * Math.log10(value) : -36;
+            level.style.height = Math.round(100 * Math.min(1, Math.max(0, (db + 36) / 36))) + "%";
         });
     }
 
@@ -199,12 +193,18 @@
             sliding = false;
             if (song) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
         });
+        // The keys of quillfen-xm play.
         window.addEventListener("keydown", (event) => {
             if (event.target && event.target.tagName === "INPUT" && event.target.type !== "range") return;
+            const channel = "1234567890".indexOf(event.key);
             if (event.key === " ") togglePause();
             else if (event.key === "ArrowLeft") step(-1);
             else if (event.key === "ArrowRight") step(1);
-            else if (event.key === "q" || event.key === "Q") stop();
+            else if (event.key === "ArrowUp" || event.key === ".") skip(10);
+            else if (event.key === "ArrowDown" || event.key === ",") skip(-10);
+            else if (channel >= 0 && song && channel < song.channels) {
+                toggleMute(channel, $("channels").children[channel]);
+            } else if (event.key === "q" || event.key === "Q") stop();
             else return;
             event.preventDefault();
         });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../quillfen-xm/play_view.h"
 #include "player_audio.h"
 
 extern const uint8_t song_data[];
@@ -69,8 +70,8 @@ EMSCRIPTEN_KEEPALIVE int qfw_load_embedded() {
 
 EMSCRIPTEN_KEEPALIVE const char* qfw_refusal() { return refusal; }
 
-// A pattern's rows for the tracker view, as JSON: one array per row of
-// note, instrument, volume byte, effect and parameter for each channel.
+// A pattern's rows for the tracker view, as JSON: one array per row of its
+// cells as quillfen-xm play shows them ("C-4 01 40 A0F").
 EMSCRIPTEN_KEEPALIVE const char* qfw_pattern_json(int pattern) {
     qfxm_info info{};
     qfxm_get_info(current, &info);
@@ -83,10 +84,12 @@ EMSCRIPTEN_KEEPALIVE const char* qfw_pattern_json(int pattern) {
         out += row ? ",[" : "[";
         for (int c = 0; c < count; ++c) {
             const qfxm_cell& cell = cells[static_cast<size_t>(c)];
-            char text[40];
-            std::snprintf(text, sizeof text, "%s%d,%d,%d,%d,%d", c ? "," : "", cell.note, cell.instrument, cell.volume,
-                          cell.effect, cell.param);
-            out += text;
+            char instrument[4] = "..";
+            if (cell.instrument) std::snprintf(instrument, sizeof instrument, "%02X", cell.instrument);
+            if (c) out += ",";
+            append_text(&out, (play_view_note(cell.note) + " " + instrument + " " + play_view_volume(cell.volume) + " " +
+                               play_view_effect(cell.effect, cell.param))
+                                  .c_str());
         }
         out += "]";
     }

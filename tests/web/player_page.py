@@ -2,7 +2,7 @@
 """player.html from disk in headless Chromium: a test song opened through the
 file picker plays, its title shows and the view moves (position, the
 tracker view's heard row, the channels' meters); space pauses and plays
-on, the right arrow goes to the next order; the time slider seeks,
+on, the right arrow goes to the next order, . and , ten seconds on and back; the time slider seeks,
 and what the page hands its worklet from there equals `quillfen-xm render
 --start` at the time asked; a channel clicked falls silent at once; a
 damaged file (a channel count out of range) and a file that is no XM get
@@ -85,7 +85,7 @@ def shows_the_view(browser):
     """The tracker view's heard row is the row heard, and it scrolls; meters move."""
     first = tracker_row(browser)
     v = view(browser)
-    if not first.startswith("%03d" % v["row"]) and not first.startswith("%03d" % (v["row"] - 1)):
+    if not first.startswith("%3d|" % v["row"]) and not first.startswith("%3d|" % (v["row"] - 1)):
         fail("the tracker view shows %r at row %d" % (first, v["row"]))
     seen = views_over(browser, 1.0)
     if tracker_row(browser) == first:
@@ -135,6 +135,11 @@ def keys_work(browser):
     order = view(browser)["order"]
     body.send_keys("\ue014")  # right arrow
     browser.wait_for("the next order", lambda: view(browser)["order"] == order + 1, 5)
+    before = view(browser)["seconds"]
+    body.send_keys(".")
+    browser.wait_for("ten seconds on", lambda: view(browser)["seconds"] >= before + 10, 5)
+    body.send_keys(",")
+    browser.wait_for("ten seconds back", lambda: view(browser)["seconds"] < before + 5, 5)
 
 
 def plays_on_hidden(browser):
