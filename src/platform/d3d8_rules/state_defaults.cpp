@@ -1,7 +1,6 @@
 #include "platform/d3d8_rules/state_defaults.h"
 
 #include <algorithm>
-#include <bit>
 
 void d3d8_default_render_states(DWORD states[kD3d8RenderStateCount]) {
     std::fill(states, states + kD3d8RenderStateCount, 0u);
@@ -11,9 +10,9 @@ void d3d8_default_render_states(DWORD states[kD3d8RenderStateCount]) {
     states[D3DRS_SRCBLEND] = D3DBLEND_ONE;
     states[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
     states[D3DRS_LIGHTING] = TRUE;
-    states[D3DRS_FOGEND] = std::bit_cast<DWORD>(1.0f);
-    states[D3DRS_POINTSIZE] = std::bit_cast<DWORD>(1.0f);
-    states[D3DRS_POINTSCALE_A] = std::bit_cast<DWORD>(1.0f);
+    states[D3DRS_FOGEND] = __builtin_bit_cast(DWORD, 1.0f);
+    states[D3DRS_POINTSIZE] = __builtin_bit_cast(DWORD, 1.0f);
+    states[D3DRS_POINTSCALE_A] = __builtin_bit_cast(DWORD, 1.0f);
 }
 
 void d3d8_default_stage_states(DWORD stage, DWORD states[kD3d8StageStateCount]) {
