@@ -83,22 +83,6 @@ foreach(variant song_render_bench:qf_web_player song_render_bench_portable:qf_we
   target_link_options(${bench} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
 endforeach()
 
-# quillfen.html needs the OpenGL device on shaders (WebGL 2 has no fixed
-# function) and the page's context for it; until that device is in the tree
-# only player.html is built.
-set(QF_WEB_GL_CONTEXT_SOURCES src/platform/web/web_gl_context.cpp)
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/platform/gl/gl_functions.h OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${QF_WEB_GL_CONTEXT_SOURCES})
-  message(STATUS "The OpenGL device has no shader path yet: quillfen.html is left out")
-  return()
-endif()
-set(QF_D3D8_RULES_SOURCES src/platform/d3d8_rules/state_defaults.cpp src/platform/d3d8_rules/fvf_layout.cpp
-  src/platform/d3d8_rules/draw_checks.cpp src/platform/d3d8_rules/state_checks.cpp
-  src/platform/d3d8_rules/texture_formats.cpp src/platform/d3d8_rules/screen_mapping.cpp)
-set(QF_GL_DEVICE_SOURCES src/platform/gl/gl_functions.cpp src/platform/gl/gl_context_choice.cpp
-  src/platform/gl/gl_formats.cpp src/platform/gl/gl_resources.cpp src/platform/gl/gl_program_key.cpp
-  src/platform/gl/gl_shader_source.cpp src/platform/gl/gl_program_cache.cpp src/platform/gl/gl_transforms.cpp
-  src/platform/gl/gl_device.cpp src/platform/gl/gl_direct3d.cpp)
-
 # quillfen.html: the presentation, its host loop unchanged. The loop waits
 # for the browser's next frame inside the host's once-a-frame message check,
 # and the mixing thread runs as a fiber in those waits: both need Asyncify.
@@ -123,7 +107,7 @@ add_executable(quillfen-module
   src/platform/test_clock.cpp
   src/platform/web/web_counter.cpp
   src/platform/web/web_exit.cpp
-  ${QF_WEB_GL_CONTEXT_SOURCES}
+  src/platform/web/web_gl_context.cpp
   src/platform/web/web_threads.cpp
   src/platform/web/web_waveout.cpp
   src/platform/web/web_window.cpp
