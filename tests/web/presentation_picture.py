@@ -3,8 +3,11 @@
 counter held by the page's test-clock hook as QUILLFEN_TEST_CLOCK holds
 Windows') and from quillfen-capture (OpenGL on Mesa): frame 90 at 60 frames
 a second (1.5 s), particle seed 1, 640x480. Fails beyond the bounds of the
-Windows comparison: a mean of MAX_MEAN levels (default 2.5) or MAX_SHARE of
-the pixels (default 0.2%) off by more than 48 levels.
+Windows comparison (tests/windows/picture_match.sh): a mean of MAX_MEAN
+levels (default 2.2) or MAX_SHARE of the pixels (default 0.17%) off by more
+than 48 levels. The window then grows
+to 1280x960, and the held frame must be drawn anew at that size: sharper
+than the 640x480 picture scaled up.
 
 usage: presentation_picture.py QUILLFEN.html QUILLFEN-CAPTURE IMAGE_CHECK OUT_DIR [MAX_MEAN MAX_SHARE]"""
 import os
@@ -15,8 +18,8 @@ import time
 from web_page import Browser, fail
 
 page, capture, image_check, out = sys.argv[1:5]
-max_mean = sys.argv[5] if len(sys.argv) > 5 else "2.5"
-max_share = sys.argv[6] if len(sys.argv) > 6 else "0.002"
+max_mean = sys.argv[5] if len(sys.argv) > 5 else "2.2"
+max_share = sys.argv[6] if len(sys.argv) > 6 else "0.0017"
 os.makedirs(out, exist_ok=True)
 frame = 90
 
@@ -41,6 +44,11 @@ try:
     page_shot = browser.screenshot(os.path.join(out, "page.png"))
     time.sleep(0.5)
     again = browser.screenshot(os.path.join(out, "page_again.png"))
+    # The window grown to twice the size: the held frame drawn anew at
+    # 1280x960, sharper than the 640x480 picture scaled up.
+    browser.set_viewport(1280, 960)
+    time.sleep(2)
+    grown = browser.screenshot(os.path.join(out, "grown.png"))
 finally:
     browser.close()
 
@@ -53,4 +61,10 @@ result = subprocess.run([image_check, "same", page_shot, capture_shot, max_mean,
 print(result.stdout.strip())
 if result.returncode != 0:
     fail("WebGL 2 and OpenGL on Mesa draw frame %d differently (side by side: %s)" % (frame, side_by_side))
+scaled_up = os.path.join(out, "page_scaled_up.png")
+subprocess.run(["convert", page_shot, "-resize", "1280x960", scaled_up], check=True)
+result = subprocess.run([image_check, "sharper", grown, scaled_up, "1.3"], capture_output=True, text=True)
+print(result.stdout.strip())
+if result.returncode != 0:
+    fail("the picture was not drawn anew when the window grew to 1280x960")
 print("PASS: side by side in " + side_by_side)

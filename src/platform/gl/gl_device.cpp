@@ -100,10 +100,7 @@ constexpr GLsizei kWantedSamples = 4;
 
 GlDevice::GlDevice(UINT width, UINT height, GlContextKind kind, bool has_s3tc, int target_width, int target_height)
     : width_(width), height_(height), kind_(kind), has_s3tc_(has_s3tc), programs_(kind) {
-    picture_scale_ = scale_to_fit(width, height, target_width, target_height);
-    // Rounded down, so the picture never exceeds its target.
-    picture_width_ = static_cast<int>(static_cast<float>(width) * picture_scale_);
-    picture_height_ = static_cast<int>(static_cast<float>(height) * picture_scale_);
+    fit_picture(target_width, target_height);
     d3d8_default_render_states(render_state_);
     for (DWORD stage = 0; stage < kD3d8Stages; ++stage) d3d8_default_stage_states(stage, stage_state_[stage]);
     for (D3DMATRIX* m : {&world_, &view_, &projection_, &texture_matrix_[0], &texture_matrix_[1]}) {
@@ -127,9 +124,41 @@ GlDevice::~GlDevice() {
     gl.DeleteSamplers(static_cast<GLsizei>(kD3d8Stages), samplers_);
 }
 
+bool GlDevice::fit_picture(int target_width, int target_height) {
+    const float scale = scale_to_fit(width_, height_, target_width, target_height);
+    // Rounded down, so the picture never exceeds its target.
+    const int width = static_cast<int>(static_cast<float>(width_) * scale);
+    const int height = static_cast<int>(static_cast<float>(height_) * scale);
+    if (width == picture_width_ && height == picture_height_) return false;
+    picture_scale_ = scale;
+    picture_width_ = width;
+    picture_height_ = height;
+    return true;
+}
+
+void GlDevice::store_picture() {
+    gl.BindRenderbuffer(GL_RENDERBUFFER, color_buffer_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color_internal_, picture_width_, picture_height_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth_buffer_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth_internal_, picture_width_, picture_height_);
+    if (resolved_color_buffer_) {
+        gl.BindRenderbuffer(GL_RENDERBUFFER, resolved_color_buffer_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, color_internal_, picture_width_, picture_height_);
+    }
+}
+
+// A target that changed size (a page's canvas follows its window) gets a
+// picture drawn at its new size, so it stays sharp.
+void GlDevice::follow_picture_target() {
+    int target_width = 0, target_height = 0;
+    glctx_picture_target(&target_width, &target_height);
+    if (fit_picture(target_width, target_height)) store_picture();
+}
+
 bool GlDevice::create_back_buffer(D3DFORMAT color, D3DFORMAT depth) {
-    const GLenum color_internal = color_format(color), depth_internal = depth_format(depth, kind_);
-    if (!color_internal || !depth_internal) return false;
+    color_internal_ = color_format(color);
+    depth_internal_ = depth_format(depth, kind_);
+    if (!color_internal_ || !depth_internal_) return false;
     while (gl.GetError() != GL_NO_ERROR) {
     }
     // Only a picture drawn above the back buffer's size is multisampled: at
@@ -143,10 +172,8 @@ bool GlDevice::create_back_buffer(D3DFORMAT color, D3DFORMAT depth) {
     gl.GenFramebuffers(1, &framebuffer_);
     gl.GenRenderbuffers(1, &color_buffer_);
     gl.GenRenderbuffers(1, &depth_buffer_);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, color_buffer_);
-    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color_internal, picture_width_, picture_height_);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depth_buffer_);
-    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth_internal, picture_width_, picture_height_);
+    if (samples_ > 0) gl.GenRenderbuffers(1, &resolved_color_buffer_);
+    store_picture();
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_buffer_);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer_);
@@ -156,9 +183,6 @@ bool GlDevice::create_back_buffer(D3DFORMAT color, D3DFORMAT depth) {
     resolved_framebuffer_ = framebuffer_;
     if (samples_ > 0) {
         gl.GenFramebuffers(1, &resolved_framebuffer_);
-        gl.GenRenderbuffers(1, &resolved_color_buffer_);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, resolved_color_buffer_);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, color_internal, picture_width_, picture_height_);
         gl.BindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_color_buffer_);
         if (gl.GetError() != GL_NO_ERROR || gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -239,6 +263,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         gl.BlitFramebuffer(0, 0, picture_width_, picture_height_, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
                            same_size ? GL_NEAREST : GL_LINEAR);
         glctx_swap();
+        follow_picture_target();
         draw_to_picture();
     }
     return D3D_OK;

@@ -62,18 +62,24 @@ private:
     void bind_vertices(const VertexSource& source);
     // Makes the single-sampled picture current in resolved_framebuffer_.
     void resolve_picture();
+    // Sets the picture's size for a target; true when it changed.
+    bool fit_picture(int target_width, int target_height);
+    // Gives the picture's buffers storage at its size.
+    void store_picture();
+    void follow_picture_target();
     void draw_to_picture();
 
     UINT width_, height_;
     GlContextKind kind_;
     bool has_s3tc_;
-    int picture_width_, picture_height_;
-    float picture_scale_;  // picture pixels per back-buffer pixel
+    int picture_width_ = 0, picture_height_ = 0;
+    float picture_scale_ = 1.0f;  // picture pixels per back-buffer pixel
     // Drawing goes to framebuffer_; with multisampling it is resolved into
     // resolved_framebuffer_ for presenting and reading, otherwise the two are one.
     GLuint framebuffer_ = 0, color_buffer_ = 0, depth_buffer_ = 0;
     GLuint resolved_framebuffer_ = 0, resolved_color_buffer_ = 0;
     GLsizei samples_ = 0;
+    GLenum color_internal_ = 0, depth_internal_ = 0;
     GLuint vertex_array_ = 0, stream_buffer_ = 0;
     GLuint samplers_[kD3d8Stages] = {};
     GlProgramCache programs_;
