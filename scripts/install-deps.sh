@@ -20,6 +20,13 @@ for option in "$@"; do
     esac
 done
 
+# chromedriver and Chromium reach each other by the name localhost; a minimal
+# system may come without the /etc/hosts line that names it.
+if [[ " ${packages[*]} " == *" chromium "* ]] && ! getent hosts localhost >/dev/null; then
+    hosts_line="127.0.0.1 localhost"
+    if [ "$(id -u)" -eq 0 ]; then echo "$hosts_line" >>/etc/hosts; else echo "$hosts_line" | sudo tee -a /etc/hosts >/dev/null; fi
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
