@@ -37,9 +37,14 @@ HOME="$out/home_sound" wine "$windows/quillfen.exe" >"$out/sound_run.log" 2>&1 &
 pid=$!
 wait_for_presentation "$pid" || fail "no full-screen window: $(grep -v ALSA "$out/sound_run.log" | tail -3)"
 wine_box_open && fail "a box appeared although a sound device was there"
-sleep 2
-import -window root "$out/band.png" || fail "screenshot failed"
-"$image_check" band "$out/band.png" || fail "the band is not on screen as the picture says"
+# Wine's first frames come late on a busy machine: the band gets ten tries.
+band_shown=0
+for try in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 1
+    import -window root "$out/band.png" || fail "screenshot failed"
+    if "$image_check" band "$out/band.png"; then band_shown=1; break; fi
+done
+[ "$band_shown" = 1 ] || fail "the band is not on screen as the picture says"
 import -window root "$out/scene_a.png" || fail "screenshot failed"
 sleep 1
 import -window root "$out/scene_b.png" || fail "screenshot failed"
