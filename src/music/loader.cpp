@@ -79,6 +79,12 @@ int32_t image_size(ModuleStream* stream) {
     return size;
 }
 
+// How the file stores its patterns.
+struct PatternLayout {
+    int32_t file_patterns;
+    bool row_count_byte;  // version 1.02
+};
+
 void read_cell(ModuleStream* stream, PatternCell* cell) {
     const uint8_t first = read_u8(stream);
     uint8_t* fields[5] = {&cell->note, &cell->instrument, &cell->volume, &cell->effect, &cell->param};
@@ -94,10 +100,11 @@ void read_cell(ModuleStream* stream, PatternCell* cell) {
     if (cell->instrument > kLastInstrument) cell->instrument = 0;
 }
 
-bool read_file_pattern(Module* m, ModuleStream* stream, Pattern* pattern) {
-    read_u32(stream);  // header length, always taken as 9 bytes
+bool read_file_pattern(Module* m, ModuleStream* stream, const PatternLayout& layout, Pattern* pattern) {
+    read_u32(stream);  // header length, always taken as the layout's
     read_u8(stream);   // packing type
-    const uint16_t rows = read_u16(stream);
+    // Version 1.02 keeps the row count less one in a byte.
+    const uint16_t rows = layout.row_count_byte ? static_cast<uint16_t>(read_u8(stream) + 1) : read_u16(stream);
     const uint16_t packed_size = read_u16(stream);
     if (rows > kMaxRows) return fail("a pattern has more than 256 rows");
     pattern->row_count = rows;
@@ -169,10 +176,10 @@ void clamp_loop(Sample* sample) {
     }
 }
 
-// Reads one 40-byte sample header. available_bytes is what the image still
-// holds for this sample's data; a longer declared length is cut to it so
-// nothing is allocated or read that the image cannot supply.
-void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_bytes) {
+// Reads one 40-byte sample header and turns its byte counts into frames.
+// The lengths are not yet checked against the image: fit_sample does that
+// once it is known where the sample's data lies.
+void read_sample_header(ModuleStream* stream, Sample* sample) {
     sample->length = read_u32(stream);
     sample->loop_start = read_u32(stream);
     sample->loop_length = read_u32(stream);
@@ -193,6 +200,15 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         sample->loop_start >>= 1;
         sample->loop_length >>= 1;
     }
+    sample->panning = read_u8(stream);
+    sample->relative_note = static_cast<int8_t>(read_u8(stream));
+    read_u8(stream);  // reserved
+}
+
+// available_bytes is what the image still holds for this sample's data; a
+// longer declared length is cut to it so nothing is allocated or read that
+// the image cannot supply.
+void fit_sample(Sample* sample, int64_t available_bytes) {
     const int64_t available_frames =
         std::min(std::max<int64_t>(available_bytes, 0) * 8 / sample->bits, kMaxSampleFrames);
     if (sample->length > available_frames) {
@@ -208,10 +224,9 @@ void read_sample_header(ModuleStream* stream, Sample* sample, int64_t available_
         sample->loop_mode = kLoopNone;
     }
     clamp_loop(sample);
-    sample->panning = read_u8(stream);
-    sample->relative_note = static_cast<int8_t>(read_u8(stream));
-    read_u8(stream);  // reserved
 }
+
+int64_t sample_data_bytes(const Sample* sample) { return static_cast<int64_t>(sample->bits) * sample->length / 8; }
 
 void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
                       int32_t sample_index) {
@@ -247,44 +262,64 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     if (sample->loop_mode == kLoopForward) sample->data[loop_end] = sample->data[sample->loop_start];
 }
 
-bool read_instrument(Module* m, ModuleStream* stream, int32_t index, int32_t file_size) {
+// The instrument's header and its sample headers; its sample data is
+// read apart (read_instrument_data), as the older layouts keep it
+// elsewhere.
+bool read_instrument_header(Module* m, ModuleStream* stream, int32_t index, int64_t* headers_end) {
     Instrument* instrument = &m->instruments[index];
     const int32_t start = stream_tell(stream);
     const uint32_t header_size = read_u32(stream);
     m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
     read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
-    if (sample_count > kInstrumentSamples) return fail("an instrument has more than 16 samples");
+    if (sample_count > kInstrumentSamples && !profile_is_tracker(m->profile)) {
+        return fail("an instrument has more than 16 samples");
+    }
     instrument->sample_count = sample_count;
+    instrument->slot_count = std::max<int32_t>(sample_count, kInstrumentSamples);
+    instrument->samples = static_cast<Sample**>(mem_alloc_array(static_cast<size_t>(instrument->slot_count), sizeof(Sample*)));
+    m->text->samples[static_cast<size_t>(index)].resize(static_cast<size_t>(instrument->slot_count));
+    for (int32_t j = 0; j < instrument->slot_count; ++j) instrument->samples[j] = &empty_sample;
+    *headers_end = static_cast<int64_t>(start) + header_size + int64_t{kSampleHeaderBytes} * sample_count;
     if (sample_count == 0) {
-        for (Sample*& slot : instrument->samples) slot = &empty_sample;
         seek_to(stream, start, header_size);
         return true;
     }
     read_instrument_fields(stream, instrument);
     seek_to(stream, start, header_size);
-
-    int64_t data_offset = static_cast<int64_t>(start) + header_size + int64_t{kSampleHeaderBytes} * sample_count;
     for (int j = 0; j < sample_count; ++j) {
         auto* sample = static_cast<Sample*>(mem_alloc(sizeof(Sample)));
         instrument->samples[j] = sample;
-        read_sample_header(stream, sample, file_size - data_offset);
+        read_sample_header(stream, sample);
         m->text->samples[static_cast<size_t>(index)][static_cast<size_t>(j)] = read_text(stream, 22);
-        data_offset += static_cast<int64_t>(sample->bits) * sample->length / 8;
-    }
-    for (int j = sample_count; j < kInstrumentSamples; ++j) instrument->samples[j] = &empty_sample;
-    for (int j = 0; j < sample_count; ++j) {
-        if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
     }
     return true;
 }
 
+// Cuts the instrument's samples to what the image holds from data_offset
+// on, where their data begins; returns the offset after their data.
+int64_t fit_instrument_samples(Instrument* instrument, int64_t data_offset, int32_t file_size) {
+    for (int32_t j = 0; j < instrument->sample_count; ++j) {
+        fit_sample(instrument->samples[j], file_size - data_offset);
+        data_offset += sample_data_bytes(instrument->samples[j]);
+    }
+    return data_offset;
+}
+
+void read_instrument_data(Module* m, ModuleStream* stream, int32_t index) {
+    Instrument* instrument = &m->instruments[index];
+    for (int32_t j = 0; j < instrument->sample_count; ++j) {
+        if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
+    }
+}
+
 // The song header: counts, flags, tempo and the order table, and the
 // number of patterns the file stores. False when the song is refused.
-bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns) {
+bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns, uint16_t* version) {
     m->text->name = read_text(stream, 20);
     stream_seek(stream, 38, kSeekFromStart);
     m->text->tracker = read_text(stream, 20);
+    *version = read_u16(stream);
 
     stream_seek(stream, 60, kSeekFromStart);
     const uint32_t header_size = read_u32(stream);
@@ -308,14 +343,15 @@ bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns) {
 
 // The file's patterns, then empty 64-row ones for orders naming patterns
 // the file does not store.
-bool read_patterns(Module* m, ModuleStream* stream, int32_t file_patterns) {
+bool read_patterns(Module* m, ModuleStream* stream, const PatternLayout& layout) {
+    const int32_t file_patterns = layout.file_patterns;
     m->used_pattern_count = 0;
     for (int i = 0; i < m->song_length; ++i) m->used_pattern_count = std::max(m->used_pattern_count, m->orders[i] + 1);
     m->pattern_count = std::max<int32_t>(file_patterns, m->used_pattern_count);
     m->patterns = static_cast<Pattern*>(mem_alloc_array(static_cast<size_t>(m->pattern_count), sizeof(Pattern)));
 
     for (int p = 0; p < file_patterns; ++p) {
-        if (!read_file_pattern(m, stream, &m->patterns[p])) return false;
+        if (!read_file_pattern(m, stream, layout, &m->patterns[p])) return false;
     }
     for (int p = file_patterns; p < m->used_pattern_count; ++p) {
         m->patterns[p].row_count = 64;
@@ -325,14 +361,39 @@ bool read_patterns(Module* m, ModuleStream* stream, int32_t file_patterns) {
     return true;
 }
 
-bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
+void allocate_instruments(Module* m) {
     const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
     m->text->instruments.resize(static_cast<size_t>(instrument_count));
     m->text->samples.resize(static_cast<size_t>(instrument_count));
     m->instruments = static_cast<Instrument*>(mem_alloc_array(static_cast<size_t>(instrument_count), sizeof(Instrument)));
-    for (int32_t i = 0; i < instrument_count; ++i) {
-        if (!read_instrument(m, stream, i, file_size)) return false;
+}
+
+// The layout of version 1.04: each instrument's headers, then its samples' data.
+bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
+    allocate_instruments(m);
+    for (int32_t i = 0; i < m->instrument_count; ++i) {
+        int64_t headers_end = 0;
+        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+        fit_instrument_samples(&m->instruments[i], headers_end, file_size);
+        read_instrument_data(m, stream, i);
     }
+    return true;
+}
+
+// The layout of versions 1.02 and 1.03, which the tracker profile reads:
+// every instrument's headers, then the patterns, then all sample data.
+bool read_older_layout(Module* m, ModuleStream* stream, int32_t file_size, const PatternLayout& layout) {
+    allocate_instruments(m);
+    for (int32_t i = 0; i < m->instrument_count; ++i) {
+        int64_t headers_end = 0;
+        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+    }
+    if (!read_patterns(m, stream, layout)) return false;
+    int64_t data_offset = stream_tell(stream);
+    for (int32_t i = 0; i < m->instrument_count; ++i) {
+        data_offset = fit_instrument_samples(&m->instruments[i], data_offset, file_size);
+    }
+    for (int32_t i = 0; i < m->instrument_count; ++i) read_instrument_data(m, stream, i);
     return true;
 }
 
@@ -346,12 +407,18 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     m->initial_global_volume = 64;
     const int32_t file_size = image_size(stream);
     int32_t file_patterns = 0;
-    return read_song_header(m, stream, &file_patterns) && read_patterns(m, stream, file_patterns) &&
-           read_instruments(m, stream, file_size);
+    uint16_t version = 0;
+    if (!read_song_header(m, stream, &file_patterns, &version)) return false;
+    // The exact profile reads every file as the 1.04 layout.
+    const bool older = profile_is_tracker(m->profile) && (version == kXmVersion102 || version == kXmVersion103);
+    const PatternLayout layout{file_patterns, older && version == kXmVersion102};
+    if (older) return read_older_layout(m, stream, file_size, layout);
+    return read_patterns(m, stream, layout) && read_instruments(m, stream, file_size);
 }
 
-Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
+Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load, PlayProfile profile) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
+    module->profile = profile;
     module->play = new PlayState;
     module->text = new ModuleText;
     module->on_sample_load = on_sample_load;
@@ -365,23 +432,23 @@ Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load) {
 
 const char* music_load_error() { return load_error; }
 
-Module* music_load(void* name, SampleLoadCallback on_sample_load) {
+Module* music_load(void* name, SampleLoadCallback on_sample_load, PlayProfile profile) {
     load_error = "";
     ModuleStream* stream = stream_open(name);
     if (!stream) {
         load_error = music_file_callbacks_installed() ? "cannot open the file" : "no file operations installed";
         return nullptr;
     }
-    return load_from(stream, on_sample_load);
+    return load_from(stream, on_sample_load, profile);
 }
 
-Module* music_load_image(const uint8_t* data, int32_t size) {
+Module* music_load_image(const uint8_t* data, int32_t size, PlayProfile profile) {
     load_error = "";
     if (!data || size < 0) {
         load_error = "no data";
         return nullptr;
     }
-    return load_from(stream_open_image(data, size), nullptr);
+    return load_from(stream_open_image(data, size), nullptr, profile);
 }
 
 bool music_release(Module* module) {
@@ -391,12 +458,14 @@ bool music_release(Module* module) {
     if (module->instruments) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             Instrument* instrument = &module->instruments[i];
-            for (int32_t j = 0; j < instrument->sample_count && j < kInstrumentSamples; ++j) {
+            if (!instrument->samples) continue;
+            for (int32_t j = 0; j < instrument->sample_count; ++j) {
                 Sample* sample = instrument->samples[j];
                 if (!sample || sample == &empty_sample) continue;
                 mem_free(sample->data);
                 mem_free(sample);
             }
+            mem_free(instrument->samples);
         }
         mem_free(module->instruments);
     }

@@ -8,7 +8,7 @@
 
 // Loads an image in memory; it may run on any thread beside other loads.
 // The bytes are read, not kept.
-Module* music_load_image(const uint8_t* data, int32_t size);
+Module* music_load_image(const uint8_t* data, int32_t size, PlayProfile profile = PlayProfile::exact);
 
 // Why this thread's last load returned null, for tools to report.
 const char* music_load_error();

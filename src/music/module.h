@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "music/play_profile.h"
 #include "music/xm_format.h"
 
 struct Module;
@@ -48,7 +49,11 @@ struct Sample {
 
 struct Instrument {
     int32_t sample_count;
-    Sample* samples[kInstrumentSamples];  // slots past sample_count point at empty_sample
+    // slot_count slots: the larger of sample_count and kInstrumentSamples
+    // (the tracker profile loads instruments of more than 16 samples);
+    // slots past sample_count point at empty_sample.
+    Sample** samples;
+    int32_t slot_count;
     uint8_t sample_map[kLastNote];
     EnvelopePoint volume_envelope[kEnvelopePoints];
     EnvelopePoint panning_envelope[kEnvelopePoints];
@@ -99,6 +104,13 @@ struct Module {
     int32_t next_row;
     int32_t next_order;
     int32_t time_ms;
+    // The rules the song plays by, chosen at load.
+    PlayProfile profile;
+    // Tracker profile: the global volume the channels' voices use in the
+    // tick under way (a change reaches them from the next tick), and
+    // whether it changed at this tick's start, so every voice takes it.
+    int32_t tick_global_volume;
+    bool global_volume_changed;
     void (*on_tick)(Module* module);
     SampleLoadCallback on_sample_load;
     // Channels, voices and the rest of what playing changes; made by
@@ -129,7 +141,7 @@ struct FileCallbacks {
 
 void music_set_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek, FileTell tell);
 bool music_file_callbacks_installed();
-Module* music_load(void* name, SampleLoadCallback on_sample_load);
+Module* music_load(void* name, SampleLoadCallback on_sample_load, PlayProfile profile = PlayProfile::exact);
 // Stops the song on the device when it plays there, then releases it.
 bool music_free(Module* module);
 // Releases the song and its samples; it must not be playing on the device.

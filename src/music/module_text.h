@@ -2,7 +2,6 @@
 // it, and the instrument and sample names, where trackers also keep their
 // messages. Printable ASCII, trailing spaces removed.
 #pragma once
-#include <array>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,7 @@ struct ModuleText {
     std::string name;
     std::string tracker;
     std::vector<std::string> instruments;                 // 0-based here
-    std::vector<std::array<std::string, 16>> samples;  // per instrument
+    std::vector<std::vector<std::string>> samples;  // per instrument, one per sample slot
 };
 
 // A fixed-size text field as a name.

@@ -11,7 +11,7 @@ template <typename Visit>
 void for_each_sample(const Module* m, Visit visit) {
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         const Instrument& instrument = m->instruments[i];
-        for (int32_t j = 0; j < instrument.sample_count && j < 16; ++j) {
+        for (int32_t j = 0; j < instrument.sample_count; ++j) {
             if (instrument.samples[j] && instrument.samples[j] != &empty_sample) visit(instrument.samples[j]);
         }
     }

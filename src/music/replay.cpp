@@ -23,7 +23,7 @@ Lookup lookup(const Module* m, const Channel* c) {
     const Instrument* instrument = &m->instruments[c->latched_instrument];
     // latched_note stays below kLastNote: notes outside 1 to kLastNote never latch.
     const uint8_t slot = instrument->sample_map[c->latched_note];
-    Sample* sample = slot < kInstrumentSamples ? instrument->samples[slot] : &empty_sample;
+    Sample* sample = slot < instrument->slot_count ? instrument->samples[slot] : &empty_sample;
     return {instrument, sample ? sample : &empty_sample};
 }
 

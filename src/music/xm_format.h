@@ -91,6 +91,13 @@ constexpr uint8_t kPackedCell = 0x80;
 constexpr int kInstrumentSamples = 16;
 constexpr int kEnvelopePoints = 12;
 
+// The song header's version word. 1.04 is the layout every tracker writes
+// now; 1.02 and 1.03 files keep their instruments before the patterns and
+// all sample data after them, and 1.02 counts a pattern's rows in a byte.
+constexpr uint16_t kXmVersion102 = 0x0102;
+constexpr uint16_t kXmVersion103 = 0x0103;
+constexpr uint16_t kXmVersion104 = 0x0104;
+
 // The song header's flags.
 constexpr uint16_t kSongLinearFrequencyTable = 0x1;  // clear: the Amiga table
 

@@ -9,8 +9,18 @@
 #include "xm_writer.h"
 
 namespace {
-std::vector<uint8_t> small_song() {
+// The image's layout and the profile that reads it: the tracker profile
+// also reads the older layouts and instruments of more than 16 samples.
+struct Layout {
+    const char* name;
+    uint16_t version;
+    PlayProfile profile;
+    int extra_samples;  // added to the last instrument beyond its two
+};
+
+std::vector<uint8_t> small_song(const Layout& layout) {
     xmw::Song song;
+    song.version = layout.version;
     song.channels = 3;
     song.orders = {0, 1, 0};
     song.patterns = {xmw::Pattern{4, {}, xmw::Coding::packed}, xmw::Pattern{2, {}, xmw::Coding::unpacked}};
@@ -25,6 +35,8 @@ std::vector<uint8_t> small_song() {
     lead.volume.loop_end = 2;
     xmw::Instrument bass = xmw::single_sample_instrument(xmw::sine_sample(30, 15, true, 9000));
     bass.samples.push_back(xmw::sine_sample(12, 4, false, 50));
+    for (int j = 0; j < layout.extra_samples; ++j) bass.samples.push_back(xmw::sine_sample(3 + j, 2, j % 2, 70));
+    bass.sample_map.fill(static_cast<uint8_t>(1 + layout.extra_samples));
     song.instruments = {lead, xmw::Instrument{}, bass};
     return xmw::write(song);
 }
@@ -45,12 +57,14 @@ void expect_sane(const ModulePtr& m) {
     }
 }
 
-TEST(LoaderHostile, TruncatedAtEveryOffset) {
-    const std::vector<uint8_t> image = small_song();
+class LoaderHostile : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(LoaderHostile, TruncatedAtEveryOffset) {
+    const std::vector<uint8_t> image = small_song(GetParam());
     for (size_t size = 0; size <= image.size(); ++size) {
         std::vector<uint8_t> truncated(image.begin(), image.begin() + static_cast<long>(size));
         truncated.shrink_to_fit();
-        ModulePtr m = load_xm(truncated);
+        ModulePtr m = load_xm(truncated, GetParam().profile);
         if (size < 17) {
             EXPECT_FALSE(m);
         }
@@ -58,8 +72,8 @@ TEST(LoaderHostile, TruncatedAtEveryOffset) {
     }
 }
 
-TEST(LoaderHostile, RandomByteChanges) {
-    const std::vector<uint8_t> image = small_song();
+TEST_P(LoaderHostile, RandomByteChanges) {
+    const std::vector<uint8_t> image = small_song(GetParam());
     std::mt19937 random(1234);
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> damaged = image;
@@ -69,8 +83,17 @@ TEST(LoaderHostile, RandomByteChanges) {
             const size_t at = 17 + random() % (damaged.size() - 17);
             damaged[at] = static_cast<uint8_t>(random());
         }
-        ModulePtr m = load_xm(damaged);
+        ModulePtr m = load_xm(damaged, GetParam().profile);
         if (m) expect_sane(m);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLayout, LoaderHostile,
+    ::testing::Values(Layout{"exact", 0x0104, PlayProfile::exact, 0}, Layout{"tracker", 0x0104, PlayProfile::tracker, 0},
+                      Layout{"tracker_1_03", 0x0103, PlayProfile::tracker, 0},
+                      Layout{"tracker_1_02", 0x0102, PlayProfile::tracker, 0},
+                      Layout{"tracker_twenty_samples", 0x0104, PlayProfile::tracker, 18},
+                      Layout{"tracker_1_02_twenty_samples", 0x0102, PlayProfile::tracker, 18}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -141,7 +141,8 @@ TEST(Loader, SixteenSamplesLoadSeventeenRefuse) {
     ModulePtr m = load_xm(xmw::write(song));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->instruments[0].sample_count, 16);
-    for (Sample* s : m->instruments[0].samples) EXPECT_NE(s, &empty_sample);
+    ASSERT_EQ(m->instruments[0].slot_count, 16);
+    for (int j = 0; j < 16; ++j) EXPECT_NE(m->instruments[0].samples[j], &empty_sample);
 
     xmw::Instrument seventeen = sixteen;
     seventeen.samples.push_back(frames_sample({4}));
@@ -159,7 +160,8 @@ TEST(Loader, EmptyInstrumentsWithEitherHeaderSize) {
         ModulePtr m = load_xm(xmw::write(song));
         ASSERT_TRUE(m) << header_size;
         EXPECT_EQ(m->instruments[0].sample_count, 0);
-        for (Sample* s : m->instruments[0].samples) EXPECT_EQ(s, &empty_sample);
+        ASSERT_EQ(m->instruments[0].slot_count, 16);
+        for (int j = 0; j < 16; ++j) EXPECT_EQ(m->instruments[0].samples[j], &empty_sample);
         EXPECT_EQ(m->instruments[0].fadeout, 0);
         EXPECT_EQ(m->instruments[1].sample_count, 1);
         EXPECT_EQ(m->instruments[1].samples[0]->data[1], 6 * 256);

@@ -25,7 +25,7 @@ inline std::string sample_invariant_fault(const Sample& s) {
 inline std::string module_sample_fault(const Module& m) {
     for (int32_t i = 0; i < m.instrument_count; ++i) {
         const Instrument& instrument = m.instruments[i];
-        for (int32_t j = 0; j < instrument.sample_count && j < 16; ++j) {
+        for (int32_t j = 0; j < instrument.sample_count; ++j) {
             std::string fault = sample_invariant_fault(*instrument.samples[j]);
             if (!fault.empty()) return fault;
         }

@@ -15,7 +15,7 @@ void install_image_callbacks(const std::vector<uint8_t>& image) {
     music_set_file_callbacks(open_current, memfile_close, memfile_read, memfile_seek, memfile_tell);
 }
 
-ModulePtr load_xm(const std::vector<uint8_t>& image, SampleLoadCallback on_sample_load) {
+ModulePtr load_xm(const std::vector<uint8_t>& image, SampleLoadCallback on_sample_load, PlayProfile profile) {
     install_image_callbacks(image);
-    return ModulePtr(music_load(nullptr, on_sample_load));
+    return ModulePtr(music_load(nullptr, on_sample_load, profile));
 }

@@ -44,16 +44,24 @@ void write_cell(Bytes& b, const Cell& cell, Coding coding) {
     }
 }
 
-void write_pattern(Bytes& b, const Pattern& pattern, int channels) {
+bool older_layout(uint16_t version) { return version == 0x0102 || version == 0x0103; }
+
+void write_pattern(Bytes& b, const Pattern& pattern, int channels, uint16_t version) {
     Bytes data;
     if (pattern.coding != Coding::no_data) {
         for (int i = 0; i < pattern.rows * channels; ++i) {
             write_cell(data, i < static_cast<int>(pattern.cells.size()) ? pattern.cells[i] : Cell{}, pattern.coding);
         }
     }
-    b.u32(9);
-    b.u8(0);
-    b.u16(pattern.rows);
+    if (version == 0x0102) {
+        b.u32(8);
+        b.u8(0);
+        b.u8(static_cast<uint32_t>(pattern.rows - 1));
+    } else {
+        b.u32(9);
+        b.u8(0);
+        b.u16(pattern.rows);
+    }
     b.u16(static_cast<uint32_t>(data.out.size()));
     b.out.insert(b.out.end(), data.out.begin(), data.out.end());
 }
@@ -77,7 +85,10 @@ std::vector<uint8_t> sample_bytes(const Sample& sample) {
     return b.out;
 }
 
-void write_instrument(Bytes& b, const Instrument& instrument) {
+// The instrument's headers; its samples' data is appended to data, which
+// the 1.04 layout writes right after them and the older one after the
+// patterns.
+void write_instrument_headers(Bytes& b, const Instrument& instrument, std::vector<uint8_t>* data) {
     const size_t start = b.out.size();
     const uint32_t header_size = instrument.header_size.value_or(instrument.samples.empty() ? 29 : 263);
     b.u32(header_size);
@@ -110,11 +121,11 @@ void write_instrument(Bytes& b, const Instrument& instrument) {
     b.pad_to(start + header_size);
     if (b.out.size() > start + header_size) b.out.resize(start + header_size);
 
-    std::vector<std::vector<uint8_t>> data;
     for (const Sample& sample : instrument.samples) {
-        data.push_back(sample_bytes(sample));
+        const std::vector<uint8_t> bytes = sample_bytes(sample);
+        data->insert(data->end(), bytes.begin(), bytes.end());
         const uint32_t scale = sample.sixteen_bit ? 2 : 1;
-        b.u32(sample.length_bytes.value_or(static_cast<uint32_t>(data.back().size())));
+        b.u32(sample.length_bytes.value_or(static_cast<uint32_t>(bytes.size())));
         b.u32(sample.loop_start * scale);
         b.u32(sample.loop_length * scale);
         b.u8(sample.volume);
@@ -125,7 +136,6 @@ void write_instrument(Bytes& b, const Instrument& instrument) {
         b.u8(0);
         b.text(sample.name, 22);
     }
-    for (const auto& bytes : data) b.out.insert(b.out.end(), bytes.begin(), bytes.end());
 }
 }  // namespace
 
@@ -141,7 +151,7 @@ std::vector<uint8_t> write(const Song& song) {
     b.text(song.name, 20);
     b.u8(0x1A);
     b.text("quillfen-xm-writer", 20);
-    b.u16(0x0104);
+    b.u16(song.version);
     b.u32(song.header_size);
     b.u16(song.song_length.value_or(static_cast<uint16_t>(song.orders.size())));
     b.u16(song.restart);
@@ -153,8 +163,19 @@ std::vector<uint8_t> write(const Song& song) {
     b.u16(song.bpm);
     for (size_t i = 0; i < 256; ++i) b.u8(i < song.orders.size() ? song.orders[i] : 0);
     b.pad_to(60 + song.header_size);
-    for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels);
-    for (const Instrument& instrument : song.instruments) write_instrument(b, instrument);
+    std::vector<uint8_t> data;
+    if (older_layout(song.version)) {
+        for (const Instrument& instrument : song.instruments) write_instrument_headers(b, instrument, &data);
+        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version);
+        b.out.insert(b.out.end(), data.begin(), data.end());
+    } else {
+        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version);
+        for (const Instrument& instrument : song.instruments) {
+            write_instrument_headers(b, instrument, &data);
+            b.out.insert(b.out.end(), data.begin(), data.end());
+            data.clear();
+        }
+    }
     b.out.insert(b.out.end(), song.trailer.begin(), song.trailer.end());
     return b.out;
 }

@@ -71,6 +71,10 @@ struct Song {
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
     uint32_t header_size = 276;
+    // 0x0104 writes the layout of today's trackers. 0x0102 and 0x0103 write
+    // the older one: every instrument's headers, then the patterns, then all
+    // sample data; 0x0102 also stores a pattern's rows, less one, in a byte.
+    uint16_t version = 0x0104;
     std::optional<uint16_t> song_length;    // default orders.size()
     std::optional<uint16_t> pattern_count;  // default patterns.size()
     std::optional<uint16_t> instrument_count;

@@ -33,7 +33,7 @@ void find_sample_peaks(const qfxm_player* player) {
     const Module* m = player->module;
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         const Instrument& instrument = m->instruments[i];
-        for (int32_t j = 0; j < instrument.sample_count && j < kInstrumentSamples; ++j) {
+        for (int32_t j = 0; j < instrument.sample_count; ++j) {
             const Sample* s = instrument.samples[j];
             if (!s || !s->data || player->sample_peaks.count(s)) continue;
             std::vector<uint16_t>& peaks = player->sample_peaks[s];
