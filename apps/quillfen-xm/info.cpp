@@ -6,7 +6,7 @@
 #include "song_file.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quillfen-xm info FILE [--instruments]\n";
+constexpr const char* kUsage = "usage: quillfen-xm info FILE [--instruments] [--profile exact|tracker]\n";
 
 void print_instruments(qfxm_player* player, int count) {
     for (int i = 1; i <= count; ++i) {
@@ -21,7 +21,7 @@ int xm_info(const std::vector<std::string>& args) {
     XmOptions options;
     if (!parse_xm_options(args, kOptInstruments, kUsage, &options)) return 2;
     SongFile song;
-    if (!song_file_load(options.file, 44100, &song)) return 1;
+    if (!song_file_load(options.file, 44100, options.profile, &song)) return 1;
     qfxm_info info;
     qfxm_get_info(song.player, &info);
     std::printf("file: %s\n", song.label.c_str());
@@ -40,6 +40,7 @@ int xm_info(const std::vector<std::string>& args) {
     std::printf("length: %lld:%02lld%s\n", seconds / 60, seconds % 60,
                 info.endless ? " (capped: the song does not repeat within an hour)" : "");
     std::printf("mixer: %s\n", qfxm_mixer_path());
+    std::printf("profile: %s\n", qfxm_profile_name(qfxm_get_profile(song.player)));
     if (options.instruments) print_instruments(song.player, info.instruments);
     song_file_free(&song);
     return 0;

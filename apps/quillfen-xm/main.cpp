@@ -6,15 +6,17 @@
 
 #include "commands.h"
 #include "quillfen/xm.h"
+#include "song_file.h"
 
 namespace {
 constexpr const char* kUsage =
-    "usage: quillfen-xm info FILE [--instruments]\n"
+    "usage: quillfen-xm info FILE [--instruments] [--profile P]\n"
     "       quillfen-xm render FILE -o OUT.wav|- [--seconds S] [--passes N] [--rate HZ] [--fade S] [--float]\n"
-    "                          [--mute 1,3 | --solo 2] [--order N | --start S]\n"
+    "                          [--mute 1,3 | --solo 2] [--order N | --start S] [--profile P]\n"
     "       quillfen-xm play FILE [--seconds S] [--passes N] [--rate HZ] [--mute 1,3 | --solo 2]\n"
-    "                        [--order N | --start S] [--quiet]\n"
-    "       quillfen-xm --help | --version\n";
+    "                        [--order N | --start S] [--quiet] [--profile P]\n"
+    "       quillfen-xm --help | --version\n"
+    "  P is exact or tracker\n";
 
 constexpr const char* kHelp =
     "quillfen-xm - the Quillfen module player on its own\n"
@@ -24,7 +26,8 @@ constexpr const char* kHelp =
     "      'key: value' lines: name, tracker, channels, orders, restart,\n"
     "      patterns, instruments, samples, frequency table, speed, tempo,\n"
     "      length (one pass of the song: until it comes back to a row it has\n"
-    "      played, with jumps and pattern loops followed) and the mixer path.\n"
+    "      played, with jumps and pattern loops followed), the mixer path and\n"
+    "      the profile.\n"
     "      --instruments also lists the instrument and sample names, where\n"
     "      trackers keep their messages.\n"
     "\n"
@@ -54,6 +57,12 @@ constexpr const char* kHelp =
     "      stops. Takes render's options but -o, --fade and --float.\n"
     "\n"
     "  FILE may be --embedded: the song linked into the presentation.\n"
+    "\n"
+    "  --profile exact|tracker, for every command: the rules the song plays\n"
+    "      by. tracker plays it as FastTracker 2, the tracker XM comes from,\n"
+    "      played it (and also loads XM 1.02 and 1.03 files and instruments of\n"
+    "      more than 16 samples); exact plays it as the presentation does, bit\n"
+    "      for bit. Files play in tracker by default, --embedded in exact.\n"
     "  The mixer's path (avx512, avx2, portable) can be chosen with the\n"
     "  environment variable QUILLFEN_MIXER; info and --version show it.\n"
     "\n"
@@ -73,7 +82,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "--version") {
-        std::printf("quillfen-xm %s (mixer: %s)\n", qfxm_version(), qfxm_mixer_path());
+        std::printf("quillfen-xm %s (mixer: %s; profile: %s for files, %s for --embedded)\n", qfxm_version(),
+                    qfxm_mixer_path(), qfxm_profile_name(song_file_default_profile("")),
+                    qfxm_profile_name(song_file_default_profile(kEmbeddedSong)));
         return 0;
     }
     if (command == "info") return xm_info(args);

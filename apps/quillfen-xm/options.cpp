@@ -89,6 +89,15 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
             o->fade = number;
         } else if (arg == "--float" && render) {
             o->float_output = true;
+        } else if (arg == "--profile") {
+            const std::string name = has_value ? args[++i] : "";
+            if (name == "exact") {
+                o->profile = QFXM_PROFILE_EXACT;
+            } else if (name == "tracker") {
+                o->profile = QFXM_PROFILE_TRACKER;
+            } else {
+                return usage_error(usage, "--profile needs exact or tracker");
+            }
         } else if (arg == "--instruments" && (allowed & kOptInstruments)) {
             o->instruments = true;
         } else if (arg == "--embedded" && o->file.empty()) {

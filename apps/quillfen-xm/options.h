@@ -20,6 +20,7 @@ struct XmOptions {
     double start = -1;         // seconds into the song to start at; -1: the start
     bool quiet = false;        // play: the status line, not the view
     bool instruments = false;  // info: list the names
+    int profile = -1;          // a QFXM_PROFILE_; -1: tracker for files, exact for --embedded
 };
 
 // Which options a command takes.

@@ -16,7 +16,7 @@
 namespace {
 constexpr const char* kUsage =
     "usage: quillfen-xm play FILE [--seconds S] [--passes N] [--rate HZ] [--mute 1,3 | --solo 2]\n"
-    "                        [--order N | --start S] [--quiet]\n";
+    "                        [--order N | --start S] [--quiet] [--profile exact|tracker]\n";
 constexpr double kSeekStepSeconds = 10;
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
@@ -158,7 +158,7 @@ int xm_play(const std::vector<std::string>& args) {
     XmOptions o;
     if (!parse_xm_options(args, kOptTiming | kOptQuiet, kUsage, &o)) return 2;
     SongFile song;
-    if (!song_file_load(o.file, o.rate, &song)) return 1;
+    if (!song_file_load(o.file, o.rate, o.profile, &song)) return 1;
     qfxm_set_passes(song.player, o.passes > 0 ? o.passes : 0);
     if (!apply_song_options(o, song.player, kUsage)) {
         song_file_free(&song);
@@ -184,9 +184,9 @@ int xm_play(const std::vector<std::string>& args) {
     stop_signals_install();
     const bool view = !o.quiet && play_stdout_is_terminal();
     if (!view && play_stderr_is_terminal()) {
-        std::fprintf(stderr, "playing %s (space pauses, left and right change the order, up and down or , and . "
-                             "move 10 s, 1-9 and 0 mute, q or Ctrl-C stops)\n",
-                     song.label.c_str());
+        std::fprintf(stderr, "playing %s in the %s profile (space pauses, left and right change the order, up and "
+                             "down or , and . move 10 s, 1-9 and 0 mute, q or Ctrl-C stops)\n",
+                     song.label.c_str(), qfxm_profile_name(qfxm_get_profile(song.player)));
     }
     const std::string title = session.info.name[0] ? std::string(session.info.name) + "  (" + song.label + ")" : song.label;
     play_audio_pause(session.audio, false);

@@ -19,7 +19,7 @@
 namespace {
 constexpr const char* kUsage =
     "usage: quillfen-xm render FILE -o OUT.wav|- [--seconds S] [--passes N] [--rate HZ] [--fade S] [--float]\n"
-    "                          [--mute 1,3 | --solo 2] [--order N | --start S]\n";
+    "                          [--mute 1,3 | --solo 2] [--order N | --start S] [--profile exact|tracker]\n";
 constexpr size_t kChunkFrames = 4096;
 
 void show_progress(uint64_t done, uint64_t total) {
@@ -40,7 +40,7 @@ std::string clock_text(double seconds) {
 // A player set up as the options say: passes, order, mutes, start. 0, or
 // the exit status when that fails (the reason is printed).
 int prepare_player(const XmOptions& o, SongFile* song) {
-    if (!song_file_load(o.file, o.rate, song)) return 1;
+    if (!song_file_load(o.file, o.rate, o.profile, song)) return 1;
     qfxm_set_passes(song->player, o.seconds > 0 ? 0 : std::max(o.passes, 1));
     if (!apply_song_options(o, song->player, kUsage)) {
         song_file_free(song);

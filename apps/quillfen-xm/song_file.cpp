@@ -46,7 +46,11 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string
 }
 }  // namespace
 
-bool song_file_load(const std::string& file, unsigned rate, SongFile* song) {
+int song_file_default_profile(const std::string& file) {
+    return file == kEmbeddedSong ? QFXM_PROFILE_EXACT : QFXM_PROFILE_TRACKER;
+}
+
+bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song) {
     song->label = file;
     std::vector<uint8_t> bytes;
     std::string why;
@@ -59,7 +63,8 @@ bool song_file_load(const std::string& file, unsigned rate, SongFile* song) {
         return false;
     }
     char error[256];
-    song->player = qfxm_load(bytes.data(), bytes.size(), rate, error, sizeof error);
+    if (profile < 0) profile = song_file_default_profile(file);
+    song->player = qfxm_load_profile(bytes.data(), bytes.size(), rate, profile, error, sizeof error);
     if (!song->player) {
         std::fprintf(stderr, "quillfen-xm: %s: refused: %s\n", file.c_str(), error);
         return false;

@@ -12,7 +12,11 @@ struct SongFile {
     qfxm_player* player = nullptr;
 };
 
-// Loads the song for the rate; on failure says why on stderr (naming the
-// file) and returns false.
-bool song_file_load(const std::string& file, unsigned rate, SongFile* song);
+// The profile a song plays in unless the command line names one: files as
+// their tracker played them, the presentation's song as the presentation plays it.
+int song_file_default_profile(const std::string& file);
+
+// Loads the song for the rate in the profile (-1: the default one); on
+// failure says why on stderr (naming the file) and returns false.
+bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song);
 void song_file_free(SongFile* song);

@@ -29,6 +29,17 @@
  *    gains fields at its end, and the library writes no byte past the size
  *    it is given, and zeroes what it is given beyond the fields it knows.
  *
+ * Profiles (since 1.3): the rules a player plays its song by, chosen when
+ * it is loaded and kept for its life.
+ *  - QFXM_PROFILE_EXACT: the player as the Quillfen presentation plays,
+ *    bit for bit; what qfxm_load and qfxm_load_file give.
+ *  - QFXM_PROFILE_TRACKER: the song as FastTracker 2, the tracker the XM
+ *    format comes from, played it: its effect quirks, note delays, key-offs,
+ *    square-root panning, tick lengths and periods; it also loads the
+ *    format's older versions 1.02 and 1.03 and instruments of more than 16
+ *    samples. For people who open their own songs.
+ * Every call works the same in both; players of either run side by side.
+ *
  * Lengths: nothing is measured at load. The first call that needs the
  * song's length (qfxm_get_info, qfxm_order_seconds) follows the song's
  * flow once, in about a millisecond; qfxm_frames_left follows it from where
@@ -40,9 +51,9 @@
 #include <stdint.h>
 
 #define QFXM_VERSION_MAJOR 1
-#define QFXM_VERSION_MINOR 2
+#define QFXM_VERSION_MINOR 3
 #define QFXM_VERSION_PATCH 0
-#define QFXM_VERSION_STRING "1.2.0"
+#define QFXM_VERSION_STRING "1.3.0"
 #define QFXM_VERSION_NUMBER (QFXM_VERSION_MAJOR * 10000 + QFXM_VERSION_MINOR * 100 + QFXM_VERSION_PATCH)
 
 #if defined(_WIN32) && defined(QFXM_SHARED_BUILD)
@@ -74,6 +85,20 @@ QFXM_API const char* qfxm_version(void);
 QFXM_API qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size);
 QFXM_API qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size);
 QFXM_API void qfxm_free(qfxm_player* player); /* NULL is fine */
+
+#define QFXM_PROFILE_EXACT 0
+#define QFXM_PROFILE_TRACKER 1
+/* The same loads with a profile (see Profiles above): QFXM_PROFILE_EXACT
+ * or QFXM_PROFILE_TRACKER. Any other value is refused (NULL, with the
+ * reason in error). Same thread rules as qfxm_load: any number at once. */
+QFXM_API qfxm_player* qfxm_load_profile(const void* data, size_t size, unsigned rate, int profile, char* error,
+                                        size_t error_size);
+QFXM_API qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile, char* error,
+                                             size_t error_size);
+/* The profile the player plays by; -1 for a null player. */
+QFXM_API int qfxm_get_profile(const qfxm_player* player);
+/* "exact" or "tracker"; NULL for any other value. A static string. */
+QFXM_API const char* qfxm_profile_name(int profile);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see

@@ -50,7 +50,8 @@ cmp -s <(tail -c +45 "$out/order.wav") <(tail -c +45 "$out/one.wav" | head -c $(
 
 info=$("$xm" info --embedded --instruments) || fail "info --instruments failed"
 echo "$info" | grep -qx "instrument 1: kick" && echo "$info" | grep -q "^  sample 0:" || fail "no names: $info"
-"$xm" --version | grep -Eq "^quillfen-xm [0-9.]+ \(mixer: (avx512|avx2|portable)\)$" || fail "--version names no mixer"
+"$xm" --version | grep -Eq "^quillfen-xm [0-9.]+ \(mixer: (avx512|avx2|portable); profile: tracker for files, exact for --embedded\)$" \
+    || fail "--version names no mixer or no profile"
 QUILLFEN_MIXER=portable "$xm" info --embedded | grep -qx "mixer: portable" || fail "QUILLFEN_MIXER=portable is not used"
 
 # Wrong usage: status 2 and a line naming the problem, no output file left.

@@ -12,9 +12,11 @@ source "$(dirname "$0")/lib.sh"
 info=$("$xm" info "$out/test.xm") || fail "info failed on a good song"
 echo "$info"
 for line in "channels: 4" "orders: 4" "restart: 0" "patterns: 2" "instruments: 3" "samples: 3" \
-            "frequency table: linear" "speed: 6" "tempo: 125" "length: 0:15"; do
+            "frequency table: linear" "speed: 6" "tempo: 125" "length: 0:15" "profile: tracker"; do
     echo "$info" | grep -qx "$line" || fail "missing '$line'"
 done
+"$xm" info "$out/test.xm" --profile exact | grep -qx "profile: exact" || fail "--profile exact is not the profile info names"
+"$xm" info "$out/test.xm" --profile amiga >/dev/null 2>&1; [ $? = 2 ] || fail "an unknown profile is not a usage error"
 
 head -c 300 /dev/urandom > "$out/noise.bin"
 err=$("$xm" info "$out/noise.bin" 2>&1 >/dev/null); status=$?
@@ -38,4 +40,6 @@ length=$(echo "$embedded" | sed -n 's/^length: \([0-9]*\):\([0-9]*\).*/\1 \2/p')
 set -- $length
 [ $(( $1 * 60 + 10#$2 )) -ge 90 ] || fail "the embedded song is shorter than 90 s: $embedded"
 echo "$embedded" | grep -qx "frequency table: linear" || fail "the embedded song is not linear"
+echo "$embedded" | grep -qx "profile: exact" || fail "the embedded song does not play in the exact profile"
+"$xm" info --embedded --profile tracker | grep -qx "profile: tracker" || fail "--embedded --profile tracker is not tracker"
 echo "PASS (embedded)"

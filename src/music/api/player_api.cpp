@@ -75,7 +75,16 @@ size_t render(qfxm_player* player, Sample* stereo, size_t frames, Copy copy) {
 extern "C" {
 
 qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size) {
+    return qfxm_load_profile(data, size, rate, QFXM_PROFILE_EXACT, error, error_size);
+}
+
+qfxm_player* qfxm_load_profile(const void* data, size_t size, unsigned rate, int profile, char* error,
+                               size_t error_size) {
     set_error(error, error_size, "%s", "");
+    if (!qfxm_profile_name(profile)) {
+        set_error(error, error_size, "unknown profile (QFXM_PROFILE_EXACT or QFXM_PROFILE_TRACKER)");
+        return nullptr;
+    }
     if (!data) {
         set_error(error, error_size, "no data given");
         return nullptr;
@@ -88,7 +97,8 @@ qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error
         set_error(error, error_size, "the rate must be 1000 to 768000 Hz");
         return nullptr;
     }
-    Module* module = music_load_image(static_cast<const uint8_t*>(data), static_cast<int32_t>(size));
+    const PlayProfile rules = profile == QFXM_PROFILE_TRACKER ? PlayProfile::tracker : PlayProfile::exact;
+    Module* module = music_load_image(static_cast<const uint8_t*>(data), static_cast<int32_t>(size), rules);
     if (!module) {
         set_error(error, error_size, "%s", music_load_error());
         return nullptr;
@@ -111,6 +121,10 @@ qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error
 }
 
 qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size) {
+    return qfxm_load_file_profile(path, rate, QFXM_PROFILE_EXACT, error, error_size);
+}
+
+qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile, char* error, size_t error_size) {
     if (!path) {
         set_error(error, error_size, "no path given");
         return nullptr;
@@ -137,12 +151,25 @@ qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t
         set_error(error, error_size, "%s: %s", path, read_failed ? "read error (is it a folder?)" : "larger than 2 GiB");
         return nullptr;
     }
-    qfxm_player* player = qfxm_load(bytes.data(), bytes.size(), rate, error, error_size);
+    qfxm_player* player = qfxm_load_profile(bytes.data(), bytes.size(), rate, profile, error, error_size);
     if (!player && error && error_size > 0) {
         const std::string why = error;
         set_error(error, error_size, "%s: %s", path, why.c_str());
     }
     return player;
+}
+
+int qfxm_get_profile(const qfxm_player* player) {
+    if (!player) return -1;
+    return profile_is_tracker(player->module->profile) ? QFXM_PROFILE_TRACKER : QFXM_PROFILE_EXACT;
+}
+
+const char* qfxm_profile_name(int profile) {
+    switch (profile) {
+        case QFXM_PROFILE_EXACT: return "exact";
+        case QFXM_PROFILE_TRACKER: return "tracker";
+        default: return nullptr;
+    }
 }
 
 void qfxm_free(qfxm_player* player) {
