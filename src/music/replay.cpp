@@ -7,16 +7,11 @@
 
 #include "music/modulators.h"
 #include "music/play_state.h"
+#include "music/replay_parts.h"
 
 const Instrument empty_instrument{};
 
-namespace {
-struct Lookup {
-    const Instrument* instrument;
-    Sample* sample;
-};
-
-Lookup lookup(const Module* m, const Channel* c) {
+Lookup replay_lookup(const Module* m, const Channel* c) {
     // empty_sample's data is null from the start and stays so; it is
     // shared by every player, so nothing here writes to it.
     if (c->latched_instrument >= m->instrument_count) return {&empty_instrument, &empty_sample};
@@ -27,6 +22,7 @@ Lookup lookup(const Module* m, const Channel* c) {
     return {instrument, sample ? sample : &empty_sample};
 }
 
+namespace {
 // A muted channel reads every cell as empty: it plays as if its cells were removed.
 const PatternCell* cell_of(const PlayState* play, const PatternCell* cells, int channel) {
     static constexpr PatternCell kEmptyCell{};
@@ -54,19 +50,21 @@ int32_t restart_position(const Module* m) {
     return (m->restart_order >= 0 && m->restart_order < m->song_length) ? m->restart_order : 0;
 }
 
-bool is_note(uint8_t note) { return note >= 1 && note <= kLastNote; }
+}  // namespace
 
-void remember(uint8_t* memory, uint8_t value) {
+bool replay_is_note(uint8_t note) { return note >= 1 && note <= kLastNote; }
+
+void replay_remember(uint8_t* memory, uint8_t value) {
     if (value != 0) *memory = value;
 }
 
 // Periods stay far inside the integer range, whatever a song does to them.
-void add_period(Channel* c, int32_t delta) {
+void replay_add_period(Channel* c, int32_t delta) {
     constexpr int32_t kLimit = 1 << 30;
     c->period = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(c->period) + delta, -kLimit, kLimit));
 }
 
-void volume_slide_tick(Channel* c) {
+void replay_volume_slide_tick(Channel* c) {
     const uint8_t m = c->volume_slide_memory;
     if (m >> 4) {
         c->volume = std::min(c->volume + (m >> 4), 64);
@@ -76,7 +74,7 @@ void volume_slide_tick(Channel* c) {
     c->update_flags |= kUpdateVolume;
 }
 
-void step_envelopes(Channel* c, const Instrument* instrument) {
+void replay_step_envelopes(Channel* c, const Instrument* instrument) {
     if ((instrument->volume_envelope_flags & kEnvelopeOn) && !c->volume_envelope_finished) {
         envelope_step(c, volume_envelope_state(c), instrument->volume_envelope_flags, instrument->volume_point_count,
                       instrument->volume_envelope, instrument->volume_loop_end, instrument->volume_loop_start,
@@ -89,13 +87,13 @@ void step_envelopes(Channel* c, const Instrument* instrument) {
     }
 }
 
-void step_fadeout(Channel* c, const Instrument* instrument) {
+void replay_step_fadeout(Channel* c, const Instrument* instrument) {
     if (!c->key_off) return;
     c->fadeout_volume = std::max(c->fadeout_volume - instrument->fadeout, 0);
     c->update_flags |= kUpdateVolume;
 }
 
-void set_envelope_position(Channel* c, const Instrument* instrument, uint8_t param) {
+void replay_set_envelope_position(Channel* c, const Instrument* instrument, uint8_t param) {
     if (!(instrument->volume_envelope_flags & kEnvelopeOn)) return;
     const EnvelopePoint* t = instrument->volume_envelope;
     const int32_t n = instrument->volume_point_count;
@@ -120,7 +118,7 @@ void set_envelope_position(Channel* c, const Instrument* instrument, uint8_t par
     c->volume_envelope_point = j + 1;
 }
 
-void retrigger_volume(Channel* c) {
+void replay_retrigger_volume(Channel* c) {
     int32_t v = c->volume;
     switch (c->retrig_volume_code) {
         case 0: return;
@@ -144,25 +142,17 @@ void retrigger_volume(Channel* c) {
     c->update_flags |= kUpdateVolume;
 }
 
-struct RowContext {
-    Module* m;
-    Channel* c;
-    const PatternCell* cell;
-    Sample* sample;
-    const Instrument* instrument;
-    int32_t saved_period, saved_volume, saved_panning;
-};
-
+namespace {
 void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
     Channel* c = r.c;
     switch (x) {
         case kExtendedFinePortamentoUp:
-            remember(&c->fine_up_memory, y);
-            add_period(c, -4 * c->fine_up_memory);
+            replay_remember(&c->fine_up_memory, y);
+            replay_add_period(c, -4 * c->fine_up_memory);
             break;
         case kExtendedFinePortamentoDown:
-            remember(&c->fine_down_memory, y);
-            add_period(c, 4 * c->fine_down_memory);
+            replay_remember(&c->fine_down_memory, y);
+            replay_add_period(c, 4 * c->fine_down_memory);
             break;
         case kExtendedVibratoWaveform:
             c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y);
@@ -180,12 +170,12 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
             c->update_flags |= kUpdatePanning;
             break;
         case kExtendedFineVolumeUp:
-            remember(&c->fine_volume_memory, y);
+            replay_remember(&c->fine_volume_memory, y);
             c->volume = std::min(c->volume + c->fine_volume_memory, 64);
             c->update_flags |= kUpdateVolume;
             break;
         case kExtendedFineVolumeDown:
-            remember(&c->fine_volume_memory, y);
+            replay_remember(&c->fine_volume_memory, y);
             c->volume = std::max(c->volume - c->fine_volume_memory, 0);
             c->update_flags |= kUpdateVolume;
             break;
@@ -199,10 +189,12 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
     }
 }
 
+}  // namespace
+
 // The row effects that decide where the song goes next and how long its
 // ticks and rows last: all that a pass through the song without its voices
 // follows. True when the cell holds one of them.
-bool flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
+bool replay_flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (cell->effect) {
@@ -239,17 +231,17 @@ bool flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
     }
 }
 
-void effect_row(const RowContext& r) {
+void replay_effect_row(const RowContext& r) {
     Module* m = r.m;
     Channel* c = r.c;
-    if (flow_effect_row(m, c, r.cell)) return;
+    if (replay_flow_effect_row(m, c, r.cell)) return;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
-        case kEffectPortamentoUp: remember(&c->porta_up_memory, param); break;
-        case kEffectPortamentoDown: remember(&c->porta_down_memory, param); break;
+        case kEffectPortamentoUp: replay_remember(&c->porta_up_memory, param); break;
+        case kEffectPortamentoDown: replay_remember(&c->porta_down_memory, param); break;
         case kEffectTonePortamento:
-            remember(&c->porta_speed, param);
+            replay_remember(&c->porta_speed, param);
             c->porta_target = c->note_period;
             c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
             break;
@@ -260,11 +252,11 @@ void effect_row(const RowContext& r) {
             break;
         case kEffectTonePortamentoVolumeSlide:
             c->porta_target = c->note_period;
-            remember(&c->volume_slide_memory, param);
+            replay_remember(&c->volume_slide_memory, param);
             c->update_flags &= ~(kUpdatePitch | kUpdateTrigger);
             break;
         case kEffectVibratoVolumeSlide:
-            remember(&c->volume_slide_memory, param);
+            replay_remember(&c->volume_slide_memory, param);
             vibrato_apply(c);
             break;
         case kEffectTremolo:
@@ -286,7 +278,7 @@ void effect_row(const RowContext& r) {
             }
             break;
         }
-        case kEffectVolumeSlide: remember(&c->volume_slide_memory, param); break;
+        case kEffectVolumeSlide: replay_remember(&c->volume_slide_memory, param); break;
         case kEffectSetVolume:
             c->volume = param;
             c->update_flags |= kUpdateVolume;
@@ -296,10 +288,10 @@ void effect_row(const RowContext& r) {
             m->global_volume = std::min<int32_t>(param, 64);
             c->update_flags |= kUpdateVolume;
             break;
-        case kEffectGlobalVolumeSlide: remember(&m->global_volume_slide, param); break;
-        case kEffectSetEnvelopePosition: set_envelope_position(c, r.instrument, param); break;
+        case kEffectGlobalVolumeSlide: replay_remember(&m->global_volume_slide, param); break;
+        case kEffectSetEnvelopePosition: replay_set_envelope_position(c, r.instrument, param); break;
         case kEffectPanningSlide:
-            remember(&c->panning_slide_memory, param);
+            replay_remember(&c->panning_slide_memory, param);
             if (param) c->update_flags |= kUpdatePanning;
             break;
         case kEffectMultiRetrigger:
@@ -317,17 +309,18 @@ void effect_row(const RowContext& r) {
             break;
         case kEffectExtraFinePortamento:
             if (x == kExtraFinePortamentoUp) {
-                remember(&c->extra_fine_up_memory, y);
-                add_period(c, -c->extra_fine_up_memory);
+                replay_remember(&c->extra_fine_up_memory, y);
+                replay_add_period(c, -c->extra_fine_up_memory);
             } else if (x == kExtraFinePortamentoDown) {
-                remember(&c->extra_fine_down_memory, y);
-                add_period(c, c->extra_fine_down_memory);
+                replay_remember(&c->extra_fine_down_memory, y);
+                replay_add_period(c, c->extra_fine_down_memory);
             }
             break;
         default: break;
     }
 }
 
+namespace {
 void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
     Channel* c = r.c;
     const int32_t tick = r.m->tick;
@@ -356,7 +349,9 @@ void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
     }
 }
 
-void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
+}  // namespace
+
+void replay_arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
     Channel* c = r.c;
     int32_t semitones = 0;
     switch (r.m->tick % 3) {
@@ -373,22 +368,22 @@ void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
     c->update_flags |= kUpdatePitch;
 }
 
-void effect_tick(const RowContext& r) {
+void replay_effect_tick(const RowContext& r) {
     Module* m = r.m;
     Channel* c = r.c;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
         case kEffectArpeggio:
-            if (param) arpeggio_tick(r, x, y);
+            if (param) replay_arpeggio_tick(r, x, y);
             break;
         case kEffectPortamentoUp:
-            add_period(c, -4 * c->porta_up_memory);
+            replay_add_period(c, -4 * c->porta_up_memory);
             if (c->period < 56) c->period = 56;
             c->update_flags |= kUpdatePitch;
             break;
         case kEffectPortamentoDown:
-            add_period(c, 4 * c->porta_down_memory);
+            replay_add_period(c, 4 * c->porta_down_memory);
             c->update_flags |= kUpdatePitch;
             break;
         case kEffectTonePortamento: tone_porta_step(c); break;
@@ -398,15 +393,15 @@ void effect_tick(const RowContext& r) {
             break;
         case kEffectTonePortamentoVolumeSlide:
             tone_porta_step(c);
-            volume_slide_tick(c);
+            replay_volume_slide_tick(c);
             break;
         case kEffectVibratoVolumeSlide:
             vibrato_apply(c);
             vibrato_advance(c);
-            volume_slide_tick(c);
+            replay_volume_slide_tick(c);
             break;
         case kEffectTremolo: tremolo_apply(c); break;
-        case kEffectVolumeSlide: volume_slide_tick(c); break;
+        case kEffectVolumeSlide: replay_volume_slide_tick(c); break;
         case kEffectExtended: extended_tick(r, x, y); break;
         case kEffectGlobalVolumeSlide: {
             const uint8_t slide = m->global_volume_slide;
@@ -429,7 +424,7 @@ void effect_tick(const RowContext& r) {
         }
         case kEffectMultiRetrigger:
             if (c->retrig_interval && m->tick % c->retrig_interval == 0) {
-                retrigger_volume(c);
+                replay_retrigger_volume(c);
                 c->update_flags |= kUpdateTrigger;
             }
             break;
@@ -438,7 +433,7 @@ void effect_tick(const RowContext& r) {
     }
 }
 
-void volume_column_tick(Channel* c, uint8_t v) {
+void replay_volume_column_tick(Channel* c, uint8_t v) {
     const uint8_t y = v & 15;
     switch (v >> 4) {
         case kVolumeSlideDown:
@@ -455,13 +450,14 @@ void volume_column_tick(Channel* c, uint8_t v) {
     }
 }
 
+namespace {
 void row_channel(Module* m, Channel* c, const PatternCell* cell) {
     const bool porta = cell->effect == kEffectTonePortamento || cell->effect == kEffectTonePortamentoVolumeSlide;
     // Notes outside the format's 1-96 (other than key-off) count as no note.
-    const uint8_t note = (is_note(cell->note) || cell->note == kNoteKeyOff) ? cell->note : 0;
+    const uint8_t note = (replay_is_note(cell->note) || cell->note == kNoteKeyOff) ? cell->note : 0;
     if (cell->instrument != 0 && !porta) c->latched_instrument = static_cast<uint8_t>(cell->instrument - 1);
-    if (is_note(note) && !porta) c->latched_note = static_cast<uint8_t>(note - 1);
-    const Lookup found = lookup(m, c);
+    if (replay_is_note(note) && !porta) c->latched_note = static_cast<uint8_t>(note - 1);
+    const Lookup found = replay_lookup(m, c);
     RowContext r{m, c, cell, found.sample, found.instrument, c->period, c->volume, c->panning};
 
     if (c->row_effect == kEffectTremolo && cell->effect != kEffectTremolo) c->volume += c->volume_offset;
@@ -469,7 +465,7 @@ void row_channel(Module* m, Channel* c, const PatternCell* cell) {
     c->update_flags = 0;
     c->row_effect = cell->effect;
 
-    if (is_note(note)) {
+    if (replay_is_note(note)) {
         c->real_note = static_cast<uint8_t>(note + found.sample->relative_note - 1);
         if (m->flags & kSongLinearFrequencyTable) {
             c->note_period = 7680 - 64 * c->real_note - found.sample->finetune / 2;
@@ -486,28 +482,29 @@ void row_channel(Module* m, Channel* c, const PatternCell* cell) {
     if (note == kNoteKeyOff || cell->effect == kEffectKeyOff) c->key_off = 1;
 
     const Instrument* instrument = found.instrument;
-    step_envelopes(c, instrument);
+    replay_step_envelopes(c, instrument);
     // A released note without a volume envelope is silent at once.
     if (!(instrument->volume_envelope_flags & kEnvelopeOn) && c->key_off) c->volume_envelope_value = 0;
-    step_fadeout(c, instrument);
-    effect_row(r);
+    replay_step_fadeout(c, instrument);
+    replay_effect_row(r);
     auto_vibrato_apply(c, instrument);
     voice_update(c, found.sample, m);
 }
 
 void tick_channel(Module* m, Channel* c, const PatternCell* cell) {
-    const Lookup found = lookup(m, c);
+    const Lookup found = replay_lookup(m, c);
     const RowContext r{m, c, cell, found.sample, found.instrument, 0, 0, 0};
     c->volume_offset = 0;
     c->period_offset = 0;
     c->update_flags = 0;
-    step_envelopes(c, found.instrument);
-    step_fadeout(c, found.instrument);
-    volume_column_tick(c, cell->volume);
-    effect_tick(r);
+    replay_step_envelopes(c, found.instrument);
+    replay_step_fadeout(c, found.instrument);
+    replay_volume_column_tick(c, cell->volume);
+    replay_effect_tick(r);
     auto_vibrato_apply(c, found.instrument);
     voice_update(c, found.sample, m);
 }
+
 }  // namespace
 
 void channel_reset(Channel* c, const Sample* sample) {
@@ -594,7 +591,7 @@ void read_row(Module* m) {
     const int count = std::min<int>(m->channel_count, kChannelCount);
     for (int c = 0; c < count; ++c) {
         if constexpr (kFlowOnly) {
-            flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
+            replay_flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
         } else {
             row_channel(m, &play->channels[c], cell_of(play, cells, c));
         }
