@@ -14,6 +14,8 @@ void music_set_rate(Module* module, uint32_t rate) { module->play->geometry = ou
 void music_reset_play_state(Module* m) {
     PlayState* play = m->play;
     m->global_volume = m->initial_global_volume;
+    m->tick_global_volume = m->global_volume;
+    m->global_volume_changed = false;
     m->next_order = -1;
     m->next_row = -1;
     m->speed = m->default_speed;

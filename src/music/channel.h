@@ -11,8 +11,12 @@ enum : uint8_t {
     kUpdateVolume = 0x02,
     kUpdatePanning = 0x04,
     kUpdateTrigger = 0x08,
+    kUpdateStop = 0x10,  // tracker profile: the note stops (a sample offset beyond its end)
     kUpdateRewind = 0x20,
 };
+
+// Channel::porta_direction: which way tone portamento moves the period.
+enum PortaDirection : uint8_t { kPortaPeriodUp = 0, kPortaPeriodDown = 1 };
 
 struct Channel {
     uint8_t latched_note;
@@ -69,6 +73,13 @@ struct Channel {
     uint8_t fine_volume_memory;
     uint8_t fine_up_memory;
     uint8_t fine_down_memory;
+    // The tracker profile's own state; the exact profile leaves it zero.
+    uint8_t played_instrument;  // 1-based: the instrument whose note sounds, for its envelopes; 0 none
+    uint8_t porta_direction;    // a PortaDirection, set when a tone portamento gets a new note
+    uint8_t tremor_muted;       // the last tremor tick muted; holds until a volume command or instrument
+    uint8_t retrig_counter;     // multi retrigger's ticks since the last start
+    uint8_t fine_volume_down_memory;  // EBy apart from EAy
+    int32_t auto_vibrato_amplitude;   // 8.8 depth the sweep has reached
 };
 
 constexpr int kChannelCount = 32;

@@ -18,8 +18,6 @@ int32_t segment_step(const EnvelopePoint* points, int i) {
     return (static_cast<int32_t>(points[i + 1].value) - points[i].value) * 65536 / ticks;
 }
 
-// Ramp wave shared by vibrato and tremolo.
-int32_t ramp_wave(int32_t q) { return q >= 0 ? 8 * q : 255 - 8 * (q + 32); }
 
 int8_t advance_phase(int8_t phase, uint8_t speed) {
     auto next = static_cast<int8_t>(static_cast<uint8_t>(phase) + speed);
@@ -72,6 +70,8 @@ void envelope_step(Channel* channel, const EnvelopeState& e, uint8_t flags, uint
     channel->update_flags |= update_bit;
 }
 
+int32_t ramp_wave(int32_t q) { return q >= 0 ? 8 * q : 255 - 8 * (q + 32); }
+
 int32_t vibrato_sine(int32_t phase) {
     const float angle = static_cast<float>(phase) * 0.09817475f;
     const auto sine = static_cast<float>(std::sin(static_cast<double>(angle)));
@@ -93,14 +93,19 @@ void vibrato_apply(Channel* c) {
 
 void vibrato_advance(Channel* c) { c->vibrato_position = advance_phase(c->vibrato_position, c->vibrato_speed); }
 
-void tremolo_apply(Channel* c) {
+int32_t tremolo_wave(const Channel* c) {
     const int32_t q = c->tremolo_position;
-    int32_t w = 255;
     switch ((c->waveform_control >> 4) & kWaveformBits) {
-        case kWaveformRamp: w = ramp_wave(q); break;
-        case kWaveformSquare: break;
-        default: w = vibrato_sine(q); break;
+        case kWaveformRamp: return ramp_wave(q);
+        case kWaveformSquare: return 255;
+        default: return vibrato_sine(q);
     }
+}
+
+void tremolo_apply(Channel* c) { tremolo_apply_wave(c, tremolo_wave(c)); }
+
+void tremolo_apply_wave(Channel* c, int32_t w) {
+    const int32_t q = c->tremolo_position;
     int32_t offset = (c->tremolo_depth * w) >> 6;
     if (q >= 0) {
         if (c->volume + offset > 64) offset = 64 - c->volume;
@@ -120,25 +125,29 @@ void tremor_apply(Channel* c) {
     c->update_flags |= kUpdateVolume;
 }
 
-void auto_vibrato_apply(Channel* c, const Instrument* instrument) {
-    const int32_t a = c->auto_vibrato_position;
-    int32_t w = 0;
-    switch (instrument->autovib_type) {
+int32_t auto_vibrato_wave(uint8_t type, int32_t a) {
+    switch (type) {
         case kAutoVibratoSine: {
             const float angle = static_cast<float>(a) * 0.024543688f;
             const auto sine = static_cast<float>(std::sin(static_cast<double>(angle)));
-            w = static_cast<int32_t>(std::nearbyint(sine * 64.0f));
-            break;
+            return static_cast<int32_t>(std::nearbyint(sine * 64.0f));
         }
-        case kAutoVibratoSquare: w = a < 128 ? 64 : -64; break;
-        case kAutoVibratoRampDown: w = (128 - ((a + 128) % 256)) >> 1; break;
-        case kAutoVibratoRampUp: w = (128 - ((384 - a) % 256)) >> 1; break;
-        default: break;  // the format has four waveforms; others give no vibrato
+        case kAutoVibratoSquare: return a < 128 ? 64 : -64;
+        case kAutoVibratoRampDown: return (128 - ((a + 128) % 256)) >> 1;
+        case kAutoVibratoRampUp: return (128 - ((384 - a) % 256)) >> 1;
+        default: return 0;  // the format has four waveforms; others give no vibrato
     }
-    int32_t d = instrument->autovib_depth * w;
+}
+
+void auto_vibrato_apply(Channel* c, const Instrument* instrument) {
+    int32_t d = instrument->autovib_depth * auto_vibrato_wave(instrument->autovib_type, c->auto_vibrato_position);
     if (instrument->autovib_sweep != 0) d = c->auto_vibrato_sweep * d / instrument->autovib_sweep;
     c->period_offset += d >> 6;
     if (c->auto_vibrato_sweep < instrument->autovib_sweep) c->auto_vibrato_sweep += 1;
+    auto_vibrato_advance(c, instrument);
+}
+
+void auto_vibrato_advance(Channel* c, const Instrument* instrument) {
     c->auto_vibrato_position += instrument->autovib_rate;
     if (c->auto_vibrato_position > 255) c->auto_vibrato_position -= 256;
     c->update_flags |= kUpdatePitch;

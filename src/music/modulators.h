@@ -24,11 +24,20 @@ void envelope_step(Channel* channel, const EnvelopeState& envelope, uint8_t flag
 void vibrato_apply(Channel* channel);
 void vibrato_advance(Channel* channel);
 void tremolo_apply(Channel* channel);
+// The tremolo's wave value (0-255) at its phase, and the tremolo applied with a given one.
+int32_t tremolo_wave(const Channel* channel);
+void tremolo_apply_wave(Channel* channel, int32_t wave);
 void tremor_apply(Channel* channel);
 void auto_vibrato_apply(Channel* channel, const Instrument* instrument);
+// The auto-vibrato's wave value (-64 to 64) for an instrument's type at a phase of 0-255.
+int32_t auto_vibrato_wave(uint8_t type, int32_t phase);
+// Moves the auto-vibrato's phase on by the instrument's rate; marks the pitch.
+void auto_vibrato_advance(Channel* channel, const Instrument* instrument);
 void tone_porta_step(Channel* channel);
 int32_t amiga_period(int32_t note, int32_t finetune);
 float pow_f(float x, float y);
 
 // The shared sine of vibrato and tremolo: |sin(q * 0.09817475) * 256| rounded.
 int32_t vibrato_sine(int32_t phase);
+// The shared ramp of vibrato and tremolo at a phase of -32 to 31.
+int32_t ramp_wave(int32_t phase);

@@ -8,6 +8,7 @@
 #include "music/modulators.h"
 #include "music/play_state.h"
 #include "music/replay_parts.h"
+#include "music/tracker_rules.h"
 
 const Instrument empty_instrument{};
 
@@ -352,18 +353,20 @@ void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
 }  // namespace
 
 void replay_arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
-    Channel* c = r.c;
     int32_t semitones = 0;
     switch (r.m->tick % 3) {
         case 1: semitones = x; break;
         case 2: semitones = y; break;
         default: break;
     }
-    if (r.m->flags & kSongLinearFrequencyTable) {
+    replay_arpeggio_apply(r.m, r.c, semitones, r.sample->finetune);
+}
+
+void replay_arpeggio_apply(const Module* m, Channel* c, int32_t semitones, int32_t finetune) {
+    if (m->flags & kSongLinearFrequencyTable) {
         c->period_offset = 64 * semitones;
     } else {
-        const int32_t f = r.sample->finetune;
-        c->period_offset = amiga_period(c->real_note + semitones, f) - amiga_period(c->real_note, f);
+        c->period_offset = amiga_period(c->real_note + semitones, finetune) - amiga_period(c->real_note, finetune);
     }
     c->update_flags |= kUpdatePitch;
 }
@@ -570,6 +573,10 @@ void replay_set_bpm(Module* m, int32_t bpm) {
     // A tempo of 0 or less would divide by zero; such songs play at 125.
     if (bpm <= 0) bpm = 125;
     m->bpm = bpm;
+    if (profile_is_tracker(m->profile)) {
+        m->frames_per_tick = tracker_frames_per_tick(m->play->geometry.rate, bpm);
+        return;
+    }
     const double frames =
         1000.0 / (bpm * static_cast<double>(0.4f)) * m->play->geometry.rate * static_cast<double>(0.001f);
     // A tick shorter than a frame would never let the mix advance.
@@ -588,10 +595,13 @@ void read_row(Module* m) {
     play->jump_mark = false;
     const PatternCell* cells = row_cells(m);
     if (!cells) return;
+    const bool tracker = profile_is_tracker(m->profile);
     const int count = std::min<int>(m->channel_count, kChannelCount);
     for (int c = 0; c < count; ++c) {
         if constexpr (kFlowOnly) {
             replay_flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
+        } else if (tracker) {
+            tracker_row_channel(m, &play->channels[c], cell_of(play, cells, c));
         } else {
             row_channel(m, &play->channels[c], cell_of(play, cells, c));
         }
@@ -600,6 +610,7 @@ void read_row(Module* m) {
 
 template <bool kFlowOnly>
 void advance_tick(Module* m) {
+    if (!kFlowOnly && profile_is_tracker(m->profile)) tracker_tick_start(m);
     if (m->tick != 0) {
         if constexpr (!kFlowOnly) replay_tick_effects(m);
     } else {
@@ -629,6 +640,10 @@ void replay_tick_effects(Module* m) {
     const PatternCell* cells = row_cells(m);
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
+    if (profile_is_tracker(m->profile)) {
+        for (int c = 0; c < count; ++c) tracker_tick_channel(m, &play->channels[c], cell_of(play, cells, c));
+        return;
+    }
     for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], cell_of(play, cells, c));
 }
 

@@ -10,6 +10,7 @@
 #include "music/channel.h"
 #include "music/modulators.h"
 #include "music/play_state.h"
+#include "music/tracker_rules.h"
 
 namespace {
 Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
@@ -36,27 +37,37 @@ Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
     return v;
 }
 
-void set_gains(Voice* v) {
+void set_gains(Voice* v, bool tracker) {
+    if (tracker) {
+        tracker_voice_gains(v);
+        return;
+    }
     v->gain_left = (255 - v->panning) * v->volume / 255;
     v->gain_right = v->panning * v->volume / 255;
 }
 
-void update_volume(const Channel* c, const Module* m, Voice* v) {
+void update_volume(const Channel* c, const Module* m, Voice* v, bool tracker) {
+    // The tracker profile's voices take a new global volume from the next tick.
+    const int32_t global_volume = tracker ? m->tick_global_volume : m->global_volume;
     const int64_t product = static_cast<int64_t>(c->volume + c->volume_offset) * c->volume_envelope_value *
-                            c->fadeout_volume * m->global_volume * 255;
+                            c->fadeout_volume * global_volume * 255;
     // Exact in a double; ties go to even (127.5 becomes 128).
     v->volume = static_cast<int32_t>(std::nearbyint(static_cast<double>(product) / 34359738368.0));
-    set_gains(v);
+    set_gains(v, tracker);
 }
 
-void update_panning(const Channel* c, Voice* v) {
+void update_panning(const Channel* c, Voice* v, bool tracker) {
     const int32_t base = c->panning;
-    const int32_t depth = (128 - std::abs(base - 128)) / 32;
-    int32_t p = base + depth * (c->panning_envelope_value - 32);
-    if (p < 0) p = 0;
-    if (p > 255) p = 255;
-    v->panning = p;
-    set_gains(v);
+    if (tracker) {
+        v->panning = tracker_voice_panning(base, c->panning_envelope_value);
+    } else {
+        const int32_t depth = (128 - std::abs(base - 128)) / 32;
+        int32_t p = base + depth * (c->panning_envelope_value - 32);
+        if (p < 0) p = 0;
+        if (p > 255) p = 255;
+        v->panning = p;
+    }
+    set_gains(v, tracker);
 }
 
 int64_t linear_frequency_of(int32_t semitone_64ths) {
@@ -79,9 +90,13 @@ int64_t linear_frequency(FrequencyCache* cache, int32_t period, int32_t period_o
     return frequency;
 }
 
-void update_pitch(const Channel* c, const Module* m, Voice* v) {
+void update_pitch(const Channel* c, const Module* m, Voice* v, bool tracker) {
     int64_t f;
-    if (m->flags & kSongLinearFrequencyTable) {
+    if (tracker) {
+        const int32_t period = tracker_output_period(m, c);
+        f = (m->flags & kSongLinearFrequencyTable) ? linear_frequency(&m->play->frequencies, period, 0)
+                                                   : tracker_amiga_frequency(period);
+    } else if (m->flags & kSongLinearFrequencyTable) {
         f = linear_frequency(&m->play->frequencies, c->period, c->period_offset);
     } else {
         // 14317056, not 8363 * 1712, as the player has always used.
@@ -104,12 +119,24 @@ void voice_table_reset(Voice* voices) {
 
 void voice_update(Channel* channel, Sample* sample, Module* module) {
     Voice* v = channel->voice;
-    if (static_cast<int64_t>(channel->period) + channel->period_offset == 0) channel->update_flags &= ~kUpdatePitch;
+    const bool tracker = profile_is_tracker(module->profile);
+    if (tracker) {
+        if (tracker_output_period(module, channel) == 0) channel->update_flags &= ~kUpdatePitch;
+        if (module->global_volume_changed) channel->update_flags |= kUpdateVolume;
+    } else if (static_cast<int64_t>(channel->period) + channel->period_offset == 0) {
+        channel->update_flags &= ~kUpdatePitch;
+    }
     const uint8_t flags = channel->update_flags;
     if (flags & kUpdateTrigger) v = start_note(channel, v, sample, module->play->voices);
-    if (flags & kUpdateVolume) update_volume(channel, module, v);
-    if (flags & kUpdatePanning) update_panning(channel, v);
-    if (flags & kUpdatePitch) update_pitch(channel, module, v);
+    // A note stopped by its sample offset: the old one fades out on its own
+    // voice and the channel goes on with a silent one.
+    if (flags & kUpdateStop) {
+        v = start_note(channel, v, &empty_sample, module->play->voices);
+        v->sample = nullptr;
+    }
+    if (flags & kUpdateVolume) update_volume(channel, module, v, tracker);
+    if (flags & kUpdatePanning) update_panning(channel, v, tracker);
+    if (flags & kUpdatePitch) update_pitch(channel, module, v, tracker);
     if (flags & kUpdateRewind) {
         v->position = 0;
         v->start_offset = 0;
