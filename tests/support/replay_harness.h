@@ -9,9 +9,9 @@
 
 class ReplayHarness {
 public:
-    explicit ReplayHarness(const xmw::Song& song, uint32_t rate = 44100) {
+    explicit ReplayHarness(const xmw::Song& song, uint32_t rate = 44100, PlayProfile profile = PlayProfile::exact) {
         image_ = xmw::write(song);
-        module_ = load_xm(image_);
+        module_ = load_xm(image_, profile);
         if (!module_) return;
         music_set_rate(module_.get(), rate);
         music_reset_play_state(module_.get());

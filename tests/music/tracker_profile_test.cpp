@@ -1,0 +1,381 @@
+// The tracker profile against the exact one, rule by rule: each case is a
+// song from the XM writer that shows where FastTracker 2 played otherwise,
+// played in both profiles, with what one channel (or the song) shows tick
+// by tick in each. The exact column is the player as it always was.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "support/replay_harness.h"
+#include "support/xm_params.h"
+
+namespace {
+constexpr uint8_t kNote49 = 49;  // linear period 4608
+constexpr uint8_t kNote61 = 61;  // linear period 3840
+
+using Observe = std::function<int(ReplayHarness&)>;
+
+struct ProfileCase {
+    const char* rule;
+    std::function<void(TestSong&)> write;
+    int from;   // the first tick observed (after it has run)
+    int count;  // ticks observed
+    Observe observe;
+    std::vector<int> exact;
+    std::vector<int> tracker;
+};
+
+int volume(ReplayHarness& h) { return h.channel().volume; }
+int period(ReplayHarness& h) { return h.channel().period; }
+int panning(ReplayHarness& h) { return h.channel().panning; }
+int envelope(ReplayHarness& h) { return h.channel().volume_envelope_value; }
+int period_offset(ReplayHarness& h) { return h.channel().period_offset; }
+int key_off(ReplayHarness& h) { return h.channel().key_off; }
+int volume_offset(ReplayHarness& h) { return h.channel().volume_offset; }
+// Which of its two voices the channel plays on: a note start on a sounding
+// voice moves it to the other, so every change is a start.
+int voice_index(ReplayHarness& h) { return h.channel().voice->index; }
+int sounding(ReplayHarness& h) { return h.channel().voice->sample != nullptr; }
+int audible(ReplayHarness& h) { return h.channel().voice->volume > 0; }
+int start_frame(ReplayHarness& h) { return static_cast<int>(h.voice().position >> 32); }
+Observe channel_voice_volume(int channel) {
+    return [channel](ReplayHarness& h) { return h.voice(channel).volume; };
+}
+
+xmw::Cell note(uint8_t n, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t param = 0) {
+    return {n, instrument, volume, effect, param};
+}
+xmw::Cell effect(uint8_t e, uint8_t param, uint8_t volume = 0) { return {0, 0, volume, e, param}; }
+xmw::Cell ext(XmExtendedEffect x, int y) { return effect(kEffectExtended, extended(x, y)); }
+
+// A second instrument, the first's sample at volume 20.
+void add_quiet_instrument(TestSong& t) {
+    xmw::Instrument quiet = t.instrument();
+    quiet.samples[0].volume = 20;
+    t.song.instruments.push_back(quiet);
+}
+
+void with_volume_envelope(xmw::Instrument& instrument, std::vector<std::pair<uint16_t, uint16_t>> points,
+                          uint8_t flags = kEnvelopeOn, uint8_t sustain = 0) {
+    instrument.volume.points = std::move(points);
+    instrument.volume.flags = flags;
+    instrument.volume.sustain = sustain;
+}
+
+const std::vector<ProfileCase>& cases() {
+    static const std::vector<ProfileCase> table = {
+        // 1. Sample offset.
+        {"9xx beyond the sample's end stops the note, and a portamento does not bring it back",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectSampleOffset, 0x04);  // 1024 of 1000 frames
+             t.cell(2, 0) = note(50, 0, 0, kEffectTonePortamento, 0x20);
+         },
+         5, 8, sounding, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"a portamento ignores the 9xx beside it, and the next note does not take its offset",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectSampleOffset, 0x02);
+             t.cell(1, 0) = note(kNote49, 0, volume_command(kVolumeTonePortamento, 1), kEffectSampleOffset, 0x03);
+             t.cell(2, 0) = note(kNote49);
+         },
+         0, 13, start_frame, {512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 768},
+         {512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 0}},
+        // 2. Note delay.
+        {"a delayed note without an instrument keeps the channel's volume",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_set(20));
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, volume, {20, 20, 48, 48, 48, 48}, {20, 20, 20, 20, 20, 20}},
+        {"a delayed key-off only releases on its tick and never restarts the sample",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, [](ReplayHarness& h) { return h.voice().volume * 100 + h.channel().voice->index; },
+         {9600, 9600, 9632, 9632, 9632, 9632}, {9600, 9600, 0, 0, 0, 0}},
+        {"panning in the volume column beside a delayed key-off is ignored",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 0, volume_command(kVolumeSetPanning, 2), kEffectExtended,
+                                 extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, panning, {100, 100, 32, 32, 32, 32}, {100, 100, 100, 100, 100, 100}},
+        {"ED0 plays the row as if there were no delay",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 0));
+         },
+         6, 2, period, {4608, 4608}, {3840, 3840}},
+        {"a delay at or beyond the speed drops the note, pattern delays not counted",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 7));
+             t.cell(1, 1) = ext(kExtendedPatternDelay, 1);
+         },
+         6, 12, period, {4608, 4608, 4608, 4608, 4608, 4608, 4608, 3840, 3840, 3840, 3840, 3840},
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608}},
+        {"a delayed note starts again on every repeat of a pattern-delayed row",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+             t.cell(1, 1) = ext(kExtendedPatternDelay, 1);
+         },
+         6, 12, voice_index, {0, 0, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32},
+         {0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0, 0}},
+        {"a delayed note's envelope starts on the tick it sounds",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {4, 0}});
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 3));
+         },
+         0, 6, envelope, {64, 48, 32, 64, 64, 48}, {0, 0, 0, 64, 48, 32}},
+        // 3. Key-off.
+        {"a key-off beside a volume command fades out instead of falling silent",
+         [](TestSong& t) {
+             t.instrument().fadeout = 1024;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 0, volume_set(40));
+         },
+         6, 6, audible, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},
+        {"a later volume command makes a released note audible again",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff);
+             t.cell(2, 0) = note(0, 0, volume_set(30));
+         },
+         6, 7, audible, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 1}},
+        {"a key-off beside an instrument number keeps the playing sample's defaults",
+         [](TestSong& t) {
+             add_quiet_instrument(t);
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 2);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().volume * 1000 + h.voice().volume; }, {20000}, {48096}},
+        // 4. Kxx.
+        {"Kxx releases the note on tick xx",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = effect(kEffectKeyOff, 3);
+         },
+         6, 6, key_off, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1}},
+        {"K00 releases on tick 0 and ignores the note and instrument in its cell",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 1, 0, kEffectKeyOff, 0);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().period * 10 + h.channel().key_off; }, {38401}, {46081}},
+        // 5. Tremor.
+        {"the tremor's counter does not move on tick 0",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectTremor, 0x12);
+             t.cell(1, 0) = effect(kEffectTremor, 0x12);
+         },
+         0, 12, audible, {1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1}, {1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0}},
+        {"the tremor's mute holds until a volume command",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectTremor, 0x12);
+             t.cell(2, 0) = note(0, 0, volume_set(40));
+         },
+         6, 7, audible, {1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 1}},
+        // 6. Retrigger.
+        {"Rxy counts across rows from the note, its first tick included",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x04);
+             t.cell(1, 0) = effect(kEffectMultiRetrigger, 0x04);
+         },
+         0, 12, voice_index, {0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0}, {0, 0, 0, 32, 32, 32, 32, 0, 0, 0, 0, 32}},
+        {"Rxy beside a volume command skips its first tick",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_set(40), kEffectMultiRetrigger, 0x04);
+             t.cell(1, 0) = effect(kEffectMultiRetrigger, 0x04);
+         },
+         0, 12, voice_index, {0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0}, {0, 0, 0, 0, 32, 32, 32, 32, 0, 0, 0, 0}},
+        {"E90 retriggers on tick 0",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedRetrigger, 0);
+         },
+         6, 2, voice_index, {0, 0}, {32, 32}},
+        {"E9x counts the ticks of each repeat of a pattern-delayed row",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedRetrigger, 3));
+             t.cell(0, 1) = ext(kExtendedPatternDelay, 1);
+         },
+         0, 12, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32}, {0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0}},
+        // 7. Fine volume slides.
+        {"EAx and EBx keep memories of their own",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedFineVolumeUp, 4);
+             t.cell(2, 0) = ext(kExtendedFineVolumeDown, 2);
+             t.cell(3, 0) = ext(kExtendedFineVolumeUp, 0);
+             t.cell(4, 0) = ext(kExtendedFineVolumeDown, 0);
+         },
+         6, 19, [](ReplayHarness& h) { return h.m()->tick == 1 ? h.channel().volume : -1; },
+         {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 52, -1, -1, -1, -1, -1, 50},
+         {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 54, -1, -1, -1, -1, -1, 52}},
+        // 8. Tone portamento.
+        {"tone portamento keeps its direction and sits on a target it has passed",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);
+             t.cell(2, 0) = effect(kEffectExtraFinePortamento, 0x1F);  // 15 past the target
+             t.cell(3, 0) = effect(kEffectTonePortamento, 0x01);
+         },
+         18, 6, period, {3825, 3829, 3833, 3837, 3840, 3840}, {3825, 3840, 3840, 3840, 3840, 3840}},
+        {"the volume column's tone portamento slides from the old note instead of jumping",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 1));
+         },
+         6, 3, period, {3840, 3840, 3840}, {4608, 4544, 4480}},
+        // 9. Notes out of range.
+        {"a note transposed beyond the tracker's range is ignored",
+         [](TestSong& t) {
+             t.instrument().samples[0].relative_note = 40;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(90, 1);
+         },
+         6, 1, period, {-576}, {2048}},
+        // 10. 16-bit periods.
+        {"portamento up stops at period 1",
+         [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0xFF); },
+         0, 6, period, {4608, 3588, 2568, 1548, 528, 56}, {4608, 3588, 2568, 1548, 528, 1}},
+        {"portamento down stops at period 31999",
+         [](TestSong& t) {
+             t.song.speed = 31;
+             t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);
+         },
+         30, 1, period, {7680 + 30 * 1020}, {31999}},
+        // 11. Tremolo's ramp.
+        {"the tremolo's ramp turns with the vibrato's phase",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_set(32), kEffectVibrato, 0x81);  // vibrato ends at -24
+             t.cell(1, 0) = ext(kExtendedTremoloWaveform, kWaveformRamp);
+             t.cell(2, 0) = effect(kEffectTremolo, 0x8F);
+         },
+         13, 5, volume_offset, {0, 15, 30, 32, -32}, {32, 32, 29, 14, -32}},
+        // 12. Set envelope position.
+        {"Lxx onto a sustain point holds there until release",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {10, 0}}, kEnvelopeOn | kEnvelopeSustain, 0);
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = effect(kEffectSetEnvelopePosition, 0);
+         },
+         6, 6, envelope, {64, 57, 51, 44, 38, 32}, {64, 64, 64, 64, 64, 64}},
+        // 13. Pan law.
+        {"square-root pan law",
+         [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1); },
+         0, 1, [](ReplayHarness& h) { return h.voice().gain_left * 1000 + h.voice().gain_right; }, {58037}, {75060}},
+        {"the panning envelope swings by its share of the room left",
+         [](TestSong& t) {
+             t.instrument().panning.points = {{0, 48}, {10, 48}};
+             t.instrument().panning.flags = kEnvelopeOn;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, [](ReplayHarness& h) { return h.voice().panning; }, {148}, {150}},
+        // 14. Global volume.
+        {"Gxx reaches a channel processed after it from the next tick",
+         [](TestSong& t) {
+             t.cell(0, 1) = note(kNote49, 1);
+             t.cell(1, 0) = effect(kEffectSetGlobalVolume, 0x20);
+         },
+         6, 2, channel_voice_volume(1), {48, 48}, {96, 48}},
+        // 15. Instrument number without a note.
+        {"an instrument number without a note keeps the playing instrument's envelope",
+         [](TestSong& t) {
+             xmw::Instrument enveloped = t.instrument();
+             with_volume_envelope(enveloped, {{0, 64}, {4, 0}});
+             t.song.instruments.push_back(enveloped);
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(0, 2);
+         },
+         6, 6, envelope, {64, 48, 32, 16, 0, 0}, {64, 64, 64, 64, 64, 64}},
+        // And the rest.
+        {"ticks are whole frames, truncated",
+         [](TestSong& t) {
+             t.song.bpm = 129;  // 854.65 frames
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, [](ReplayHarness& h) { return h.m()->frames_per_tick; }, {855}, {854}},
+        {"volume-column slides act only after the first tick",
+         [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, volume_command(kVolumeSlideDown, 2)); },
+         0, 6, volume, {46, 44, 42, 40, 38, 36}, {48, 46, 44, 42, 40, 38}},
+        {"arpeggio counts the row's ticks down",
+         [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, 0, kEffectArpeggio, 0x37); },
+         0, 6, period_offset, {0, 192, 448, 0, 192, 448}, {0, 448, 192, 0, 448, 192}},
+        {"beyond 16 ticks a row the arpeggio plays the third note",
+         [](TestSong& t) {
+             t.song.speed = 20;
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectArpeggio, 0x37);
+         },
+         1, 7, period_offset, {192, 448, 0, 192, 448, 0, 192}, {448, 448, 448, 0, 0, 448, 192}},
+        {"the auto-vibrato's sweep ramps its depth",
+         [](TestSong& t) {
+             t.instrument().vibrato_type = kAutoVibratoSquare;
+             t.instrument().vibrato_depth = 4;
+             t.instrument().vibrato_sweep = 3;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 6, period_offset, {0, 1, 2, 4, 4, 4}, {1, 2, 3, 4, 4, 4}},
+        {"the auto-vibrato stops sweeping at key-off",
+         [](TestSong& t) {
+             t.instrument().vibrato_type = kAutoVibratoSquare;
+             t.instrument().vibrato_depth = 8;
+             t.instrument().vibrato_sweep = 20;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff);
+         },
+         6, 6, period_offset, {2, 2, 3, 3, 4, 4}, {2, 2, 2, 2, 2, 2}},
+        {"finetune in sixteenths of a semitone",
+         [](TestSong& t) {
+             t.instrument().samples[0].finetune = -1;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, [](ReplayHarness& h) { return h.channel().note_period; }, {4608}, {4612}},
+        {"the Amiga table's clock is 8363 * 1712",
+         [](TestSong& t) {
+             t.song.flags = 0;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, [](ReplayHarness& h) { return static_cast<int>(h.voice().step >> 16); }, {12426}, {12428}},
+    };
+    return table;
+}
+
+std::vector<int> observe(const ProfileCase& c, PlayProfile profile) {
+    TestSong t;
+    c.write(t);
+    ReplayHarness h(t.song, 44100, profile);
+    EXPECT_TRUE(h.m());
+    if (!h.m()) return {};
+    h.tick(c.from);
+    std::vector<int> out;
+    for (int i = 0; i < c.count; ++i) {
+        h.tick();
+        out.push_back(c.observe(h));
+    }
+    return out;
+}
+
+class TrackerProfile : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(TrackerProfile, DiffersFromTheExactProfileAsFastTracker2Did) {
+    const ProfileCase& c = cases()[GetParam()];
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(observe(c, PlayProfile::exact), c.exact);
+    EXPECT_EQ(observe(c, PlayProfile::tracker), c.tracker);
+    EXPECT_NE(c.exact, c.tracker) << "the case shows no difference";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRule, TrackerProfile, ::testing::Range<size_t>(0, cases().size()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = cases()[info.param].rule; *p && name.size() < 60; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return std::to_string(info.param) + "_" + name;
+                         });
+}  // namespace
