@@ -2,13 +2,14 @@
 // a player rendering from the start renders from frame round(t * rate) on,
 // for songs from the writer that keep envelopes, vibratos, ramps, loops,
 // note delays and pattern loops busy, and for the Debian songs, on every
-// mixer path.
+// mixer path and in both profiles.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "music/mixer.h"
 #include "quillfen/xm.h"
@@ -30,8 +31,11 @@ struct PlayerSetup {
     uint32_t muted = 0;
 };
 
+// The profile the players of a test load in.
+int profile = QFXM_PROFILE_EXACT;
+
 Player make_player(const std::vector<uint8_t>& image, const PlayerSetup& setup) {
-    Player p(qfxm_load(image.data(), image.size(), kRate, nullptr, 0));
+    Player p(qfxm_load_profile(image.data(), image.size(), kRate, profile, nullptr, 0));
     EXPECT_TRUE(p);
     qfxm_set_passes(p.get(), setup.passes);
     for (int c = 0; c < 32; ++c) {
@@ -79,7 +83,10 @@ void expect_seeks_exact(const std::vector<uint8_t>& image, const PlayerSetup& se
 // ping-pong sample; vibrato, tone portamento, tremolo, retriggers, note
 // delays, sample offsets and a finetune written into a sample; a pattern
 // loop, a pattern delay, tempo changes, and a jump that makes the second
-// pass start elsewhere.
+// pass start elsewhere. And what the tracker profile keeps besides: a
+// tremor's lasting mute, key-offs on later ticks, a note stopped by its
+// sample offset, a delayed note repeated by a pattern delay, and global
+// volume set and slid.
 std::vector<uint8_t> busy_song() {
     xmw::Song song;
     song.channels = 4;
@@ -115,6 +122,17 @@ std::vector<uint8_t> busy_song() {
             at(row + 2, 2) = {static_cast<uint8_t>(36 + row), 3, volume_set(48), kEffectSampleOffset, 0x03};
             at(row + 1, 3) = {static_cast<uint8_t>(60 - row), 2, 0, kEffectMultiRetrigger, 0x32};
         }
+        for (int row = 1; row < 32; row += 8) {
+            at(row, 0) = {0, 0, 0, kEffectTremor, 0x21};
+            at(row + 2, 0) = {0, 0, 0, kEffectExtended, extended(kExtendedFineVolumeUp, 2)};  // ends the mute
+            at(row + 6, 0) = {0, 0, 0, kEffectKeyOff, 0x02};
+        }
+        at(9, 2) = {44, 3, 0, kEffectSampleOffset, 0xFF};  // beyond the sample's end
+        at(22, 1) = {47, 2, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};
+        at(22, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 1)};
+        at(6, 3) = {0, 0, 0, kEffectSetGlobalVolume, 0x30};
+        at(18, 3) = {0, 0, 0, kEffectGlobalVolumeSlide, 0x04};
+        at(26, 3) = {0, 0, 0, kEffectSetGlobalVolume, 0x40};
         at(5, 2).effect = kEffectExtended;
         at(5, 2).param = extended(kExtendedSetFinetune, 0xA);  // written into the sample
         at(8, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternLoop, 0)};
@@ -134,17 +152,21 @@ std::vector<double> spread_times(double until, int count, unsigned seed) {
     return times;
 }
 
-class SeekPaths : public ::testing::TestWithParam<MixerIsa> {
+class SeekPaths : public ::testing::TestWithParam<std::tuple<MixerIsa, int>> {
 protected:
     void SetUp() override {
-        if (!mixer_use_isa(GetParam())) GTEST_SKIP() << "not on this processor";
+        profile = std::get<1>(GetParam());
+        if (!mixer_use_isa(std::get<0>(GetParam()))) GTEST_SKIP() << "not on this processor";
     }
-    void TearDown() override { mixer_use_isa(mixer_best_isa()); }
+    void TearDown() override {
+        mixer_use_isa(mixer_best_isa());
+        profile = QFXM_PROFILE_EXACT;
+    }
 };
 
 TEST_P(SeekPaths, AWriterSongAtAnyTimeIsTheRenderFromTheStart) {
     const std::vector<uint8_t> image = busy_song();
-    qfxm_player* probe = qfxm_load(image.data(), image.size(), kRate, nullptr, 0);
+    qfxm_player* probe = qfxm_load_profile(image.data(), image.size(), kRate, profile, nullptr, 0);
     qfxm_info info;
     qfxm_get_info(probe, &info);
     qfxm_free(probe);
@@ -211,6 +233,11 @@ TEST_P(SeekPaths, TheDebianSongsAtAnyTimeAreTheRenderFromTheStart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, SeekPaths, ::testing::Values(MixerIsa::portable, MixerIsa::avx2, MixerIsa::avx512),
-                         [](const auto& info) { return std::string(mixer_isa_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryPathAndProfile, SeekPaths,
+                         ::testing::Combine(::testing::Values(MixerIsa::portable, MixerIsa::avx2, MixerIsa::avx512),
+                                            ::testing::Values(QFXM_PROFILE_EXACT, QFXM_PROFILE_TRACKER)),
+                         [](const auto& info) {
+                             return std::string(mixer_isa_name(std::get<0>(info.param))) + "_" +
+                                    qfxm_profile_name(std::get<1>(info.param));
+                         });
 }  // namespace

@@ -30,6 +30,15 @@ TEST(SongLength, PatternLoopsAndJumpsAreFollowed) {
     EXPECT_EQ(length.frames, (2 + 2 * 3 + 2) * 882);
 }
 
+TEST(SongLength, TheTrackerProfileTruncatesEachTick) {
+    TestSong t(2, 4);
+    t.song.bpm = 129;  // 854.65 frames a tick
+    const SongLength exact = music_measure_length(ReplayHarness(t.song).m(), 600);
+    const SongLength tracker = music_measure_length(ReplayHarness(t.song, 44100, PlayProfile::tracker).m(), 600);
+    EXPECT_EQ(exact.frames, 4 * 6 * 855);
+    EXPECT_EQ(tracker.frames, 4 * 6 * 854);
+}
+
 TEST(SongLength, CappedWhenTheSongRunsLonger) {
     TestSong t(2, 64);
     t.song.bpm = 32;
@@ -55,12 +64,16 @@ int64_t frames_of_full_pass(Module* m) {
     return frames;
 }
 
+// In both profiles: the tracker's ticks are truncated, not rounded.
 void expect_flow_matches_full_replay(const std::vector<uint8_t>& image) {
-    ModulePtr m = load_xm(image);
-    ASSERT_TRUE(m);
-    music_set_rate(m.get(), 44100);
-    const SongLength flow = music_measure_length(m.get(), 3600);
-    EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
+    for (PlayProfile profile : {PlayProfile::exact, PlayProfile::tracker}) {
+        SCOPED_TRACE(profile_is_tracker(profile) ? "tracker" : "exact");
+        ModulePtr m = load_xm(image, profile);
+        ASSERT_TRUE(m);
+        music_set_rate(m.get(), 44100);
+        const SongLength flow = music_measure_length(m.get(), 3600);
+        EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
+    }
 }
 
 TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
@@ -72,7 +85,7 @@ TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
     t.cell(3, 1) = {0, 0, 0, kEffectSetSpeedTempo, 0x04};  // speed after the loop's first row
     t.cell(4, 2) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 2)};  // a delay reading the speed the row left
     t.cell(4, 3) = {0, 0, 0, kEffectSetSpeedTempo, 0x03};
-    t.cell(6, 2) = {0, 0, 0, kEffectSetSpeedTempo, 0x90};  // tempo
+    t.cell(6, 2) = {0, 0, 0, kEffectSetSpeedTempo, 0x81};  // tempo, 2.5 * 44100 / 129 frames a tick
     t.cell(9, 1) = {0, 0, 0, kEffectPositionJump, 0x01};
     t.cell(9, 3) = {0, 0, 0, kEffectPatternBreak, 0x12};  // break after a jump keeps the jump's order
     t.cell(5, 0, 1) = {0, 0, 0, kEffectPatternBreak, 0x70};  // a break past row 63 goes to row 0
