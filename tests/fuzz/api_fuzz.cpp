@@ -1,5 +1,5 @@
 // Fuzz target: the library's C API as a program might drive it: a song from
-// the fuzzer's description, then any sequence of renders of any size,
+// the fuzzer's description in either profile, then any sequence of renders of any size,
 // seeks by order and by time, pass limits, mutes, queries (the tracker
 // view's among them), reloads and frees. Two promises are checked as it
 // goes: a seek by time renders what a fresh player with the same passes and
@@ -19,6 +19,7 @@ constexpr int64_t kLongestCheckedSeconds = 4;
 struct Settings {
     int passes = 0;
     uint32_t muted = 0;
+    int profile = QFXM_PROFILE_EXACT;
 };
 
 void follow(Settings* settings, int passes, int channel, int muted, bool mute_call) {
@@ -35,7 +36,7 @@ void follow(Settings* settings, int passes, int channel, int muted, bool mute_ca
 void check_seek(const std::vector<uint8_t>& image, unsigned rate, const Settings& settings, qfxm_player* player,
                 double seconds) {
     const auto frame = static_cast<size_t>(std::llround(seconds * rate));
-    qfxm_player* fresh = qfxm_load(image.data(), image.size(), rate, nullptr, 0);
+    qfxm_player* fresh = qfxm_load_profile(image.data(), image.size(), rate, settings.profile, nullptr, 0);
     qfxm_set_passes(fresh, settings.passes);
     for (int c = 0; c < 32; ++c) {
         if (settings.muted >> c & 1u) qfxm_mute_channel(fresh, c, 1);
@@ -79,11 +80,12 @@ void view_queries(FuzzInput& in, qfxm_player* player) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const unsigned rate = in.chance(128) ? 8000 : static_cast<unsigned>(in.range(900, 50000));
-    const std::vector<uint8_t> image = xmw::write(fuzz_song(in));
-    qfxm_player* player = qfxm_load(image.data(), image.size(), rate, nullptr, 0);
+    Settings settings;
+    settings.profile = in.chance(128) ? QFXM_PROFILE_TRACKER : QFXM_PROFILE_EXACT;
+    const std::vector<uint8_t> image = xmw::write(fuzz_song(in, settings.profile == QFXM_PROFILE_TRACKER));
+    qfxm_player* player = qfxm_load_profile(image.data(), image.size(), rate, settings.profile, nullptr, 0);
     std::vector<int16_t> pcm(2 * 5000);
     std::vector<float> floats(2 * 5000);
-    Settings settings;
     for (int step = 0; step < 64 && in.left() > 0; ++step) {
         switch (in.range(0, 13)) {
             case 0: qfxm_render_s16(player, pcm.data(), static_cast<size_t>(in.range(0, 5000))); break;
@@ -114,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 7:
                 qfxm_free(player);
-                player = qfxm_load(image.data(), image.size(), rate, nullptr, 0);
-                settings = {};
+                player = qfxm_load_profile(image.data(), image.size(), rate, settings.profile, nullptr, 0);
+                settings = {0, 0, settings.profile};
                 break;
             case 8: qfxm_float_to_s16(floats.data(), pcm.data(), static_cast<size_t>(in.range(0, 10000))); break;
             case 9: {

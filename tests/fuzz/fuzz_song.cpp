@@ -51,9 +51,10 @@ xmw::Sample fuzz_sample(FuzzInput& in) {
     return sample;
 }
 
-xmw::Instrument fuzz_instrument(FuzzInput& in) {
+xmw::Instrument fuzz_instrument(FuzzInput& in, bool tracker) {
     xmw::Instrument instrument;
-    const int samples = in.range(0, 3);
+    // The tracker profile also loads instruments of more than 16 samples.
+    const int samples = tracker && in.chance(8) ? in.range(17, 20) : in.range(0, 3);
     for (int s = 0; s < samples; ++s) instrument.samples.push_back(fuzz_sample(in));
     for (uint8_t& slot : instrument.sample_map) slot = static_cast<uint8_t>(in.chance(250) ? in.range(0, samples) : in.byte());
     instrument.volume = fuzz_envelope(in);
@@ -67,8 +68,10 @@ xmw::Instrument fuzz_instrument(FuzzInput& in) {
 }
 }  // namespace
 
-xmw::Song fuzz_song(FuzzInput& in) {
+xmw::Song fuzz_song(FuzzInput& in, bool tracker) {
     xmw::Song song;
+    // And the layouts of versions 1.02 and 1.03.
+    if (tracker && in.chance(64)) song.version = static_cast<uint16_t>(in.chance(128) ? 0x0102 : 0x0103);
     song.channels = static_cast<uint16_t>(in.chance(200) ? in.range(1, 8) : in.range(1, 32));
     song.flags = static_cast<uint16_t>(in.range(0, 1));
     song.speed = static_cast<uint16_t>(in.chance(230) ? in.range(1, 8) : in.range(0, 31));
@@ -92,6 +95,6 @@ xmw::Song fuzz_song(FuzzInput& in) {
         }
         song.patterns.push_back(pattern);
     }
-    for (int i = 0; i < instruments; ++i) song.instruments.push_back(fuzz_instrument(in));
+    for (int i = 0; i < instruments; ++i) song.instruments.push_back(fuzz_instrument(in, tracker));
     return song;
 }

@@ -1,5 +1,5 @@
 // Fuzz target: the bytes describe a valid song (see fuzz_song.h), which is
-// played for a few hundred ticks at a low rate, so ticks are short and
+// played in either profile for a few hundred ticks at a low rate, so ticks are short and
 // nearly every input runs the replay, the modulators, voice control and
 // the mixer, on a mixer path the input picks.
 #include "fuzz_song.h"
@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t rate = in.chance(16) ? 44100 : kRates[in.range(0, 3)];
     const auto isa = static_cast<MixerIsa>(in.range(0, 2));
     const int ticks = in.range(20, 300);
-    const xmw::Song song = fuzz_song(in);
+    const PlayProfile profile = in.chance(128) ? PlayProfile::tracker : PlayProfile::exact;
+    const xmw::Song song = fuzz_song(in, profile_is_tracker(profile));
     const std::vector<uint8_t> image = xmw::write(song);
-    Module* module = music_load_image(image.data(), static_cast<int32_t>(image.size()));
+    Module* module = music_load_image(image.data(), static_cast<int32_t>(image.size()), profile);
     if (!module) {
         // A declared sample length other than the data's shifts everything
         // after it, and the loader may rightly refuse what it then reads;

@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as an XM image. A song that loads must keep
 // the sample invariant the mixer relies on; it is then rendered for two
-// seconds through the offline path, on a mixer path chosen by the input's
-// size so that every path sees inputs and a crash reproduces, and freed.
+// seconds through the offline path, on a mixer path and in a profile
+// chosen by the input's size so that every path and profile sees inputs
+// and a crash reproduces, and freed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_data = data;
     fuzz_size = static_cast<int32_t>(size);
     music_set_file_callbacks(open_fuzz_image, memfile_close, memfile_read, memfile_seek, memfile_tell);
-    Module* module = music_load(nullptr, nullptr);
+    // Either profile, chosen by the size as the path is.
+    const PlayProfile profile = (size / 3) % 2 ? PlayProfile::tracker : PlayProfile::exact;
+    Module* module = music_load(nullptr, nullptr, profile);
     if (!module) return 0;
     const std::string fault = module_sample_fault(*module);
     if (!fault.empty()) {
