@@ -54,10 +54,17 @@ echo "$info" | grep -qx "instrument 1: kick" && echo "$info" | grep -q "^  sampl
     || fail "--version names no mixer or no profile"
 QUILLFEN_MIXER=portable "$xm" info --embedded | grep -qx "mixer: portable" || fail "QUILLFEN_MIXER=portable is not used"
 
+# Profiles: the embedded song plays in exact unless told otherwise.
+"$xm" render --embedded -o "$out/exact.wav" --seconds 3 --profile exact 2>/dev/null || fail "--profile exact failed"
+cmp -s <(tail -c +45 "$out/exact.wav") <(tail -c +45 "$out/one.wav" | head -c $((3 * 44100 * 4))) \
+    || fail "--embedded does not play in the exact profile by default"
+"$xm" render --embedded -o "$out/tracker.wav" --seconds 3 --profile tracker 2>/dev/null || fail "--profile tracker failed"
+cmp -s "$out/tracker.wav" "$out/exact.wav" && fail "--profile tracker plays as exact"
+
 # Wrong usage: status 2 and a line naming the problem, no output file left.
 for args in "--passes 0" "--passes -1" "--passes nan" "--passes 1e9" "--seconds inf" "--seconds -3" "--seconds 0" \
             "--rate 0" "--rate 44100.5" "--fade -1" "--fade" "--mute 0" "--mute 11" "--mute 1,,2" "--solo x" \
-            "--mute 1 --solo 2" "--order 12" "--order -1" "--bogus" "--passes"; do
+            "--mute 1 --solo 2" "--order 12" "--order -1" "--bogus" "--passes" "--profile" "--profile amiga"; do
     rm -f "$out/bad.wav"
     # shellcheck disable=SC2086
     err=$("$xm" render --embedded -o "$out/bad.wav" $args 2>&1 >/dev/null); status=$?

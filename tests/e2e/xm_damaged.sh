@@ -1,6 +1,7 @@
 #!/bin/bash
-# quillfen-xm on damaged files: every run ends with status 0 (played or
-# rendered) or 1 (refused, with a reason), never with a signal or a hang.
+# quillfen-xm on damaged files, in both profiles: every run ends with
+# status 0 (played or rendered) or 1 (refused, with a reason), never with a
+# signal or a hang.
 set -u
 xm=$1
 writer=$2
@@ -11,9 +12,11 @@ source "$(dirname "$0")/lib.sh"
 size=$(stat -c %s "$out/good.xm")
 check() {
     local file=$1 status
-    for command in info render; do
+    for command in info render render_exact; do
         if [ "$command" = render ]; then
             timeout 60 "$xm" render "$file" -o "$out/damaged.wav" --seconds 2 >/dev/null 2>"$out/err.txt"
+        elif [ "$command" = render_exact ]; then
+            timeout 60 "$xm" render "$file" -o "$out/damaged.wav" --seconds 2 --profile exact >/dev/null 2>"$out/err.txt"
         else
             timeout 60 "$xm" info "$file" >/dev/null 2>"$out/err.txt"
         fi
