@@ -82,11 +82,12 @@ void* open_bench_image(void*) {
     return memfile_open_image(bench_image->data(), static_cast<int32_t>(bench_image->size()));
 }
 
-// The whole render path: replay, mixing, conversion. The mean speed is
-// x_real_time; the fastest pass, x_real_time_best, shows the code's speed
-// on a machine whose other tenants come and go.
+// The whole render path: replay, mixing, conversion, in either profile. The
+// mean speed is x_real_time; the fastest pass, x_real_time_best, shows the
+// code's speed on a machine whose other tenants come and go.
 void BM_RenderSong32Channels(benchmark::State& state) {
     const auto isa = static_cast<MixerIsa>(state.range(0));
+    const auto profile = static_cast<PlayProfile>(state.range(1));
     if (!mixer_use_isa(isa)) {
         state.SkipWithError("this processor lacks the instruction set");
         return;
@@ -94,7 +95,7 @@ void BM_RenderSong32Channels(benchmark::State& state) {
     static const std::vector<uint8_t> image = xmw::write(bench_song_32_channels());
     bench_image = &image;
     music_set_file_callbacks(open_bench_image, memfile_close, memfile_read, memfile_seek, memfile_tell);
-    Module* module = music_load(nullptr, nullptr);
+    Module* module = music_load(nullptr, nullptr, profile);
     music_set_rate(module, 44100);
     const int64_t frames = music_measure_length(module, 600).frames;
     const double song_seconds = static_cast<double>(frames) / 44100;
@@ -117,10 +118,10 @@ void BM_RenderSong32Channels(benchmark::State& state) {
     mixer_use_isa(mixer_best_isa());
 }
 BENCHMARK(BM_RenderSong32Channels)
-    ->ArgName("isa")
-    ->Arg(static_cast<int>(MixerIsa::avx512))
-    ->Arg(static_cast<int>(MixerIsa::avx2))
-    ->Arg(static_cast<int>(MixerIsa::portable))
+    ->ArgNames({"isa", "tracker"})
+    ->ArgsProduct({{static_cast<int>(MixerIsa::avx512), static_cast<int>(MixerIsa::avx2),
+                    static_cast<int>(MixerIsa::portable)},
+                   {static_cast<int>(PlayProfile::exact), static_cast<int>(PlayProfile::tracker)}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 // The same song through the library, a 20 ms block at a time as a player
