@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "music/loader.h"
+#include "support/replay_harness.h"
 #include "support/xm_load.h"
 #include "support/xm_params.h"
 #include "xm_writer.h"
@@ -133,6 +134,17 @@ TEST(LoaderLayouts, MoreThanSixteenSamplesLoadInTheTrackerProfileOnly) {
         ASSERT_EQ(m->instruments[1].sample_count, 1);
         EXPECT_EQ(m->instruments[1].samples[0]->data[2], 9 * 256);
     }
+}
+
+TEST(LoaderLayouts, KeymapEntriesPastTheSixteenthSamplePlayItOrNothing) {
+    xmw::Song song = many_samples_song();
+    song.patterns[0].at(0, 0, 2) = {48, 1, 0, 0, 0};  // map entry 47: sample 17
+    song.patterns[0].at(0, 1, 2) = {49, 1, 0, 0, 0};  // map entry 48: sample 26 of 20
+    ReplayHarness h(song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    h.tick();
+    EXPECT_EQ(h.voice(0).sample, h.m()->instruments[0].samples[16]);
+    EXPECT_EQ(h.voice(1).sample, &empty_sample);  // stops before reading anything
 }
 
 struct Refusal {
