@@ -59,11 +59,13 @@ void replay_remember(uint8_t* memory, uint8_t value) {
     if (value != 0) *memory = value;
 }
 
+namespace {
 // Periods stay far inside the integer range, whatever a song does to them.
-void replay_add_period(Channel* c, int32_t delta) {
+void add_period(Channel* c, int32_t delta) {
     constexpr int32_t kLimit = 1 << 30;
     c->period = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(c->period) + delta, -kLimit, kLimit));
 }
+}  // namespace
 
 void replay_volume_slide_tick(Channel* c) {
     const uint8_t m = c->volume_slide_memory;
@@ -149,11 +151,11 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
     switch (x) {
         case kExtendedFinePortamentoUp:
             replay_remember(&c->fine_up_memory, y);
-            replay_add_period(c, -4 * c->fine_up_memory);
+            add_period(c, -4 * c->fine_up_memory);
             break;
         case kExtendedFinePortamentoDown:
             replay_remember(&c->fine_down_memory, y);
-            replay_add_period(c, 4 * c->fine_down_memory);
+            add_period(c, 4 * c->fine_down_memory);
             break;
         case kExtendedVibratoWaveform:
             c->waveform_control = static_cast<uint8_t>((c->waveform_control & 0xF0) | y);
@@ -190,12 +192,10 @@ void extended_row(const RowContext& r, uint8_t x, uint8_t y) {
     }
 }
 
-}  // namespace
-
 // The row effects that decide where the song goes next and how long its
 // ticks and rows last: all that a pass through the song without its voices
 // follows. True when the cell holds one of them.
-bool replay_flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
+bool flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (cell->effect) {
@@ -231,11 +231,12 @@ bool replay_flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
         default: return false;
     }
 }
+}  // namespace
 
 void replay_effect_row(const RowContext& r) {
     Module* m = r.m;
     Channel* c = r.c;
-    if (replay_flow_effect_row(m, c, r.cell)) return;
+    if (flow_effect_row(m, c, r.cell)) return;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
@@ -311,10 +312,10 @@ void replay_effect_row(const RowContext& r) {
         case kEffectExtraFinePortamento:
             if (x == kExtraFinePortamentoUp) {
                 replay_remember(&c->extra_fine_up_memory, y);
-                replay_add_period(c, -c->extra_fine_up_memory);
+                add_period(c, -c->extra_fine_up_memory);
             } else if (x == kExtraFinePortamentoDown) {
                 replay_remember(&c->extra_fine_down_memory, y);
-                replay_add_period(c, c->extra_fine_down_memory);
+                add_period(c, c->extra_fine_down_memory);
             }
             break;
         default: break;
@@ -350,9 +351,8 @@ void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
     }
 }
 
-}  // namespace
 
-void replay_arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
+void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
     int32_t semitones = 0;
     switch (r.m->tick % 3) {
         case 1: semitones = x; break;
@@ -361,6 +361,7 @@ void replay_arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
     }
     replay_arpeggio_apply(r.m, r.c, semitones, r.sample->finetune);
 }
+}  // namespace
 
 void replay_arpeggio_apply(const Module* m, Channel* c, int32_t semitones, int32_t finetune) {
     if (m->flags & kSongLinearFrequencyTable) {
@@ -378,15 +379,15 @@ void replay_effect_tick(const RowContext& r) {
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
         case kEffectArpeggio:
-            if (param) replay_arpeggio_tick(r, x, y);
+            if (param) arpeggio_tick(r, x, y);
             break;
         case kEffectPortamentoUp:
-            replay_add_period(c, -4 * c->porta_up_memory);
+            add_period(c, -4 * c->porta_up_memory);
             if (c->period < 56) c->period = 56;
             c->update_flags |= kUpdatePitch;
             break;
         case kEffectPortamentoDown:
-            replay_add_period(c, 4 * c->porta_down_memory);
+            add_period(c, 4 * c->porta_down_memory);
             c->update_flags |= kUpdatePitch;
             break;
         case kEffectTonePortamento: tone_porta_step(c); break;
@@ -599,7 +600,7 @@ void read_row(Module* m) {
     const int count = std::min<int>(m->channel_count, kChannelCount);
     for (int c = 0; c < count; ++c) {
         if constexpr (kFlowOnly) {
-            replay_flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
+            flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
         } else if (tracker) {
             tracker_row_channel(m, &play->channels[c], cell_of(play, cells, c));
         } else {

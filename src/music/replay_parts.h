@@ -26,17 +26,13 @@ Lookup replay_lookup(const Module* m, const Channel* c);
 bool replay_is_note(uint8_t note);
 // Stores a nonzero effect parameter, so that a zero one reuses the last.
 void replay_remember(uint8_t* memory, uint8_t value);
-void replay_add_period(Channel* c, int32_t delta);
 void replay_volume_slide_tick(Channel* c);
 void replay_step_envelopes(Channel* c, const Instrument* instrument);
 void replay_step_fadeout(Channel* c, const Instrument* instrument);
 void replay_set_envelope_position(Channel* c, const Instrument* instrument, uint8_t param);
 void replay_retrigger_volume(Channel* c);
-void replay_arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y);
 // The arpeggio's period offset for a note so many semitones above the channel's.
 void replay_arpeggio_apply(const Module* m, Channel* c, int32_t semitones, int32_t finetune);
-// The row's flow effects (B, D, E6, EE, F); true when the cell holds one.
-bool replay_flow_effect_row(Module* m, Channel* c, const PatternCell* cell);
 void replay_effect_row(const RowContext& r);
 void replay_effect_tick(const RowContext& r);
 void replay_volume_column_tick(Channel* c, uint8_t volume);
