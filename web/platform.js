@@ -87,10 +87,13 @@ const QuillfenPlatform = (() => {
             if (this.node) this.node.port.postMessage({ reset: ++this.generation });
         },
 
+        // Each change waits for the one before: a resume and a suspend asked
+        // for in one breath would otherwise race, and the context can end up
+        // stopped while it says it runs.
         pause(paused) {
             if (!this.context) return;
-            if (paused) this.context.suspend();
-            else this.context.resume();
+            const context = this.context;
+            this.pausing = (this.pausing || Promise.resolve()).then(() => (paused ? context.suspend() : context.resume()));
         },
 
         close() {

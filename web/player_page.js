@@ -9,6 +9,13 @@
     let song = null; // the description of the song loaded
     let soundOn = false;
     const muted = new Set();
+    // Profiles as the library numbers them. Files open in the one last
+    // chosen for a file (the tracker's at first), the built-in song in exact,
+    // as the presentation plays it.
+    const exact = 0;
+    const tracker = 1;
+    let fileProfile = tracker;
+    let builtIn = false;
 
     function call(name, ...args) {
         return module["_" + name](...args);
@@ -31,32 +38,51 @@
     function loadBytes(bytes, label) {
         const at = call("malloc", Math.max(1, bytes.length));
         module.HEAPU8.set(bytes, at);
-        const loaded = call("qfw_load", at, bytes.length);
+        const loaded = call("qfw_load", at, bytes.length, fileProfile);
         call("free", at);
         if (!loaded) {
             refuse(label + ": " + module.UTF8ToString(call("qfw_refusal")));
             return false;
         }
+        builtIn = false;
         started(label);
         return true;
     }
 
-    function started(label) {
+    // The song playing, again in the other profile, on from the time heard,
+    // with the same channels muted and paused if it was.
+    function switchProfile(profile) {
+        if (!song) return;
+        const view = json("qfw_view_json");
+        const wasMuted = [...muted];
+        if (!builtIn) fileProfile = profile;
+        if (!call("qfw_reload", profile)) {
+            refuse(song.label + ": " + module.UTF8ToString(call("qfw_refusal")));
+            return;
+        }
+        started(song.label, view.paused);
+        wasMuted.forEach((c) => toggleMute(c, $("channels").children[c]));
+        call("qfw_seek_seconds", Math.min(view.frame / rate, song.seconds));
+    }
+
+    function started(label, paused = false) {
         refuse("");
         song = json("qfw_info_json");
         song.label = label;
+        $("profile").value = String(song.profile === "exact" ? exact : tracker);
         muted.clear();
         shownPattern = -1;
         describe();
-        if (soundOn && !call("qfw_play")) refuse("The sound device did not open.");
-        $("play").textContent = "Pause";
+        if (soundOn && !call("qfw_play", paused ? 1 : 0)) refuse("The sound device did not open.");
+        $("play").textContent = paused ? "Play" : "Pause";
     }
 
     function describe() {
         $("song-title").textContent = song.title || song.label;
         $("song-meta").textContent =
             (song.tracker || "unknown tracker") + " \u00b7 " + song.channels + " channels \u00b7 " + song.orders +
-            " orders \u00b7 " + song.patterns + " patterns \u00b7 " + clock(song.seconds) + (song.endless ? " (endless)" : "");
+            " orders \u00b7 " + song.patterns + " patterns \u00b7 " + clock(song.seconds) + (song.endless ? " (endless)" : "") +
+            " \u00b7 " + song.profile + " profile";
         const lines = [];
         song.instruments.forEach((instrument, i) => {
             lines.push(String(i + 1).padStart(3) + "  " + instrument.name);
@@ -183,8 +209,12 @@
             if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
         });
         $("embedded").addEventListener("click", () => {
-            if (call("qfw_load_embedded")) started("built-in song");
+            if (call("qfw_load_embedded", exact)) {
+                builtIn = true;
+                started("built-in song");
+            }
         });
+        $("profile").addEventListener("change", () => switchProfile(Number($("profile").value)));
         $("play").addEventListener("click", togglePause);
         $("previous").addEventListener("click", () => step(-1));
         $("next").addEventListener("click", () => step(1));
@@ -195,7 +225,8 @@
         });
         // The keys of quillfen-xm play.
         window.addEventListener("keydown", (event) => {
-            if (event.target && event.target.tagName === "INPUT" && event.target.type !== "range") return;
+            const target = event.target || {};
+            if ((target.tagName === "INPUT" && target.type !== "range") || target.tagName === "SELECT") return;
             const channel = "1234567890".indexOf(event.key);
             if (event.key === " ") togglePause();
             else if (event.key === "ArrowLeft") step(-1);

@@ -115,11 +115,12 @@ void player_audio_stop() {
 }
 
 extern "C" {
-// Starts the loaded song from where it stands; 0 when no sound device opens.
-EMSCRIPTEN_KEEPALIVE int qfw_play() {
+// Starts the loaded song from where it stands, or readies it paused there;
+// 0 when no sound device opens.
+EMSCRIPTEN_KEEPALIVE int qfw_play(int paused) {
     if (!player_song() || !device_open()) return 0;
-    audio.paused = false;
-    web_waveout_pause(false);
+    audio.paused = paused != 0;
+    web_waveout_pause(audio.paused);
     start_ring();
     return 1;
 }
@@ -155,16 +156,18 @@ EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) {
 }
 
 // What is heard now, as JSON: order, pattern, row, speed, tempo, the song's
-// time, whether it is paused or has played to its end, and each channel's level.
+// time (and its frame, for a seek to exactly there), whether it is paused or
+// has played to its end, and each channel's level.
 EMSCRIPTEN_KEEPALIVE const char* qfw_view_json() {
     const BlockView& view = heard_view();
     const qfxm_position& p = view.position;
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"order\":%d,\"pattern\":%d,\"row\":%d,\"speed\":%d,\"tempo\":%d,\"seconds\":%.4f,"
-                  "\"playing\":%d,\"paused\":%d,\"ended\":%d,\"levels\":[",
+                  "\"frame\":%llu,\"playing\":%d,\"paused\":%d,\"ended\":%d,\"levels\":[",
                   p.order, p.pattern, p.row, p.speed, p.tempo,
-                  static_cast<double>(heard_song_frame()) / kPlayerRate, audio.started ? 1 : 0,
+                  static_cast<double>(heard_song_frame()) / kPlayerRate,
+                  static_cast<unsigned long long>(heard_song_frame()), audio.started ? 1 : 0,
                   audio.paused ? 1 : 0, heard_end() ? 1 : 0);
     view_text = text;
     qfxm_info info{};

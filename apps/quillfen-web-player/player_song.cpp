@@ -1,6 +1,8 @@
 // Loading a song on the page: the bytes the page read from a file (they
-// never leave the page), or the song built into it. A song that does not
-// load leaves the one before it playing, and the loader's reason for the page.
+// never leave the page), or the song built into it, in a profile. A song
+// that does not load leaves the one before it playing, and the loader's
+// reason for the page. The bytes of the song playing are kept so that the
+// page can play it again in the other profile.
 #include "player_song.h"
 
 #include <emscripten.h>
@@ -17,6 +19,7 @@ extern const int32_t song_size;
 
 namespace {
 qfxm_player* current = nullptr;
+std::vector<uint8_t> current_bytes;  // empty while the built-in song plays
 char refusal[256] = "";
 std::string info_text;
 std::string pattern_text;
@@ -45,6 +48,10 @@ void append_field(std::string* out, const char* name, double value) {
     out->append(text);
 }
 
+qfxm_player* load_bytes(const void* data, size_t size, int profile) {
+    return qfxm_load_profile(data, size, kPlayerRate, profile, refusal, sizeof refusal);
+}
+
 int take(qfxm_player* loaded) {
     if (!loaded) return 0;
     player_audio_stop();
@@ -59,13 +66,27 @@ int take(qfxm_player* loaded) {
 qfxm_player* player_song() { return current; }
 
 extern "C" {
-// 1 when the song loaded and replaced the one before; 0 with the reason in qfw_refusal.
-EMSCRIPTEN_KEEPALIVE int qfw_load(const void* data, unsigned size) {
-    return take(qfxm_load(data, size, kPlayerRate, refusal, sizeof refusal));
+// 1 when the song loaded in the profile and replaced the one before; 0 with
+// the reason in qfw_refusal.
+EMSCRIPTEN_KEEPALIVE int qfw_load(const void* data, unsigned size, int profile) {
+    if (!take(load_bytes(data, size, profile))) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    current_bytes.assign(bytes, bytes + size);
+    return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE int qfw_load_embedded() {
-    return take(qfxm_load(song_data, static_cast<size_t>(song_size), kPlayerRate, refusal, sizeof refusal));
+EMSCRIPTEN_KEEPALIVE int qfw_load_embedded(int profile) {
+    if (!take(load_bytes(song_data, static_cast<size_t>(song_size), profile))) return 0;
+    current_bytes.clear();
+    return 1;
+}
+
+// The song playing, loaded again in another profile: from its start, with
+// no channel muted.
+EMSCRIPTEN_KEEPALIVE int qfw_reload(int profile) {
+    if (!current) return 0;
+    if (current_bytes.empty()) return qfw_load_embedded(profile);
+    return take(load_bytes(current_bytes.data(), current_bytes.size(), profile));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qfw_refusal() { return refusal; }
@@ -107,6 +128,8 @@ EMSCRIPTEN_KEEPALIVE const char* qfw_info_json() {
     append_text(&out, info.name);
     out += ",\"tracker\":";
     append_text(&out, info.tracker);
+    out += ",\"profile\":";
+    append_text(&out, qfxm_profile_name(qfxm_get_profile(current)));
     out += ",";
     append_field(&out, "channels", info.channels);
     append_field(&out, "orders", info.orders);

@@ -4,7 +4,10 @@ file picker plays, its title shows and the view moves (position, the
 tracker view's heard row, the channels' meters); space pauses and plays
 on, the right arrow goes to the next order, . and , ten seconds on and back; the time slider seeks,
 and what the page hands its worklet from there equals `quillfen-xm render
---start` at the time asked; a channel clicked falls silent at once; a
+--start` at the time asked; files play in the tracker profile and the
+profile switch plays the song on in exact from the same frame, as `render
+--profile exact --start` renders it, and the next file opens in the profile
+chosen; a channel clicked falls silent at once; a
 damaged file (a channel count out of range) and a file that is no XM get
 the loader's reason on the page (the same words quillfen-xm gives), and the
 next good file plays; behind another tab the sound goes on without a gap;
@@ -96,14 +99,7 @@ def shows_the_view(browser):
 
 def seek_lands(browser, song_path):
     """The slider seeks; the sound from there is the render from that time."""
-    length = browser.js("return window.quillfenPlayer.song().seconds")
-    value = round(1000 * 6.0 / length)
-    target = value / 1000 * length
-    browser.js(
-        "const s = document.getElementById('slider'); s.value = arguments[0];"
-        "s.dispatchEvent(new Event('change'));",
-        value,
-    )
+    target = set_slider(browser, 6.0)
     landed = view(browser)["seconds"]
     if not target - 0.001 <= landed <= target + 0.5:
         fail("asked for %.3f s, the view says %.3f s" % (target, landed))
@@ -120,6 +116,53 @@ def seek_lands(browser, song_path):
     if result.returncode != 0:
         fail("after the seek to %.3f s the page's sound differs from the render: %s" % (target, result.stdout))
     print("seek to %.3f s: %s" % (target, result.stdout.strip()))
+
+
+def set_slider(browser, seconds):
+    """The slider moved to about `seconds`; returns the time it stands for."""
+    length = browser.js("return window.quillfenPlayer.song().seconds")
+    value = round(1000 * seconds / length)
+    browser.js(
+        "const s = document.getElementById('slider'); s.value = arguments[0];"
+        "s.dispatchEvent(new Event('change'));",
+        value,
+    )
+    return value / 1000 * length
+
+
+def profile_shown(browser):
+    return browser.element("song-meta").text.split(" \u00b7 ")[-1]
+
+
+def profile_switches(browser, song_path):
+    """Paused at a time, switched to exact: from there the page hands its
+    worklet what `render --profile exact` renders, which is not what the
+    tracker profile renders."""
+    if profile_shown(browser) != "tracker profile" or browser.element("profile").get_attribute("value") != "1":
+        fail("a file opens in %r, the switch at %r" % (profile_shown(browser), browser.element("profile").get_attribute("value")))
+    body = browser.driver.find_element("tag name", "body")
+    body.send_keys(" ")
+    browser.wait_for("the pause", lambda: view(browser)["paused"], 5)
+    target = set_slider(browser, 8.0)
+    browser.js("const s = document.getElementById('profile'); s.value = '0'; s.dispatchEvent(new Event('change'));")
+    browser.wait_for("the exact profile", lambda: profile_shown(browser) == "exact profile", 5)
+    after = view(browser)
+    if not after["paused"] or abs(after["seconds"] - target) > 0.001:
+        fail("after the switch at %.3f s the view says %s" % (target, after))
+    body.send_keys(" ")
+    time.sleep(2.5)
+    handed = os.path.join(out, "after_switch.raw")
+    with open(handed, "wb") as f:
+        f.write(decode_samples(browser.js("return QuillfenPlatform.sound.recorded(arguments[0], true)", 44100 * 2 + 4000)))
+    for profile, same in (("exact", True), ("tracker", False)):
+        render = os.path.join(out, "switch_%s.wav" % profile)
+        subprocess.run([xm_tool, "render", song_path, "-o", render, "--profile", profile, "--start", "%.6f" % target,
+                        "--seconds", "3"], check=True, capture_output=True)
+        result = subprocess.run([audio_check, "starts", handed, render, "2"], capture_output=True, text=True)
+        if (result.returncode == 0) != same:
+            fail("after the switch the page's sound %s the %s render: %s" %
+                 ("differs from" if same else "equals", profile, result.stdout))
+    print("switched to exact at %.3f s" % target)
 
 
 def keys_work(browser):
@@ -186,6 +229,7 @@ try:
     keys_work(browser)
     browser.screenshot(os.path.join(out, "playing.png"))
     seek_lands(browser, song)
+    profile_switches(browser, song)
     mute_silences(browser)
     plays_on_hidden(browser)
 
@@ -201,6 +245,8 @@ try:
     open_file(browser, song)
     browser.wait_for("the refusal to go", lambda: browser.element("refusal").text == "")
     plays(browser, "the test song after the refusals")
+    if profile_shown(browser) != "exact profile":
+        fail("the next file opens in %r, not in the profile chosen" % profile_shown(browser))
 
     errors = browser.console_errors()
     if errors:
