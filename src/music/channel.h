@@ -80,6 +80,7 @@ struct Channel {
     uint8_t retrig_counter;     // multi retrigger's ticks since the last start
     uint8_t fine_volume_down_memory;  // EBy apart from EAy
     int32_t auto_vibrato_amplitude;   // 8.8 depth the sweep has reached
+    int8_t note_finetune;             // the finetune the last note started with (the sample's, or E5x's)
 };
 
 constexpr int kChannelCount = 32;

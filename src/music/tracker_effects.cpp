@@ -108,7 +108,8 @@ bool extended_row(const RowContext& r, uint8_t x, uint8_t y) {
         case kExtendedRetrigger:
             if (y == 0) c->update_flags |= kUpdatePitch | kUpdateVolume | kUpdateTrigger;
             return true;
-        case kExtendedNoteDelay: return true;  // the row's note waits (tracker_row.cpp)
+        case kExtendedNoteDelay: return true;    // the row's note waits (tracker_row.cpp)
+        case kExtendedSetFinetune: return true;  // taken by the note in its cell (tracker_row.cpp)
         default: return false;
     }
 }
@@ -120,6 +121,13 @@ bool extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
             if (y != 0 && tick != 0 && tick % y == 0) r.c->update_flags |= kUpdatePitch | kUpdateVolume | kUpdateTrigger;
             return true;
         }
+        // On every repetition of a pattern-delayed row.
+        case kExtendedNoteCut:
+            if (tracker_row_tick(r.m) == y) {
+                r.c->volume = 0;
+                r.c->update_flags |= kUpdateVolume;
+            }
+            return true;
         case kExtendedNoteDelay: return true;  // started by tracker_tick_channel
         default: return false;
     }
@@ -244,7 +252,7 @@ bool tracker_effect_tick(const RowContext& r) {
     const uint8_t x = param >> 4, y = param & 15;
     switch (r.cell->effect) {
         case kEffectArpeggio:
-            if (param) replay_arpeggio_apply(r.m, c, arpeggio_semitones(r.m, x, y), 8 * finetune_steps(r.sample->finetune));
+            if (param) replay_arpeggio_apply(r.m, c, arpeggio_semitones(r.m, x, y), 8 * finetune_steps(c->note_finetune));
             return true;
         case kEffectPortamentoUp: slide_period_up(c, 4 * c->porta_up_memory); return true;
         case kEffectPortamentoDown: slide_period_down(c, 4 * c->porta_down_memory); return true;

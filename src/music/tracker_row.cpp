@@ -22,6 +22,13 @@ uint8_t note_delay(const PatternCell& cell) {
 
 bool is_immediate_key_off(const PatternCell& cell) { return cell.effect == kEffectKeyOff && cell.param == 0; }
 
+// E5x tunes the note beside it alone, in sixteenths of the sample's range
+// (E58 is none); the sample keeps its own finetune for every other note.
+int8_t cell_finetune(const PatternCell& cell, const Sample* sample) {
+    if (cell.effect != kEffectExtended || cell.param >> 4 != kExtendedSetFinetune) return sample->finetune;
+    return static_cast<int8_t>(16 * (cell.param & 15) - 128);
+}
+
 // Commands that set the channel's volume anew, ending a tremor's mute.
 bool sets_volume(const PatternCell& cell) {
     if (cell.instrument != 0 || (cell.volume >= kVolumeColumnSetFirst && cell.volume < 0xA0)) return true;
@@ -77,7 +84,8 @@ Lookup read_cell(Module* m, Channel* c, const PatternCell& cell, CellTime time) 
     }
     if (replay_is_note(note)) {
         c->real_note = static_cast<uint8_t>(real_note);
-        c->note_period = tracker_note_period(m, real_note, found.sample->finetune);
+        c->note_finetune = cell_finetune(cell, found.sample);
+        c->note_period = tracker_note_period(m, real_note, c->note_finetune);
         if (porta) {
             tracker_aim_portamento(c);
         } else {

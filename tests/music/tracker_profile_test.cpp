@@ -205,6 +205,13 @@ const std::vector<ProfileCase>& cases() {
          },
          0, 12, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32}, {0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0}},
         // 7. Fine volume slides.
+        {"ECx cuts on every repetition of a pattern-delayed row",
+         [](TestSong& t) {
+             t.instrument().samples[0].volume = 20;
+             t.cell(0, 0) = note(kNote49, 1, 0x74, kEffectExtended, extended(kExtendedNoteCut, 2));
+             t.cell(0, 1) = ext(kExtendedPatternDelay, 1);
+         },
+         0, 12, volume, {24, 28, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, {20, 24, 0, 4, 8, 12, 16, 20, 0, 4, 8, 12}},
         {"EAx and EBx keep memories of their own",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -335,6 +342,20 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 1, [](ReplayHarness& h) { return h.channel().note_period; }, {4608}, {4612}},
+        {"E5x tunes the note beside it alone, E58 being none",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedSetFinetune, 4));
+             t.cell(1, 0) = note(kNote49, 1);
+         },
+         0, 7, [](ReplayHarness& h) { return h.channel().note_period; },
+         {4608, 4608, 4608, 4608, 4608, 4608, 4606}, {4640, 4640, 4640, 4640, 4640, 4640, 4608}},
+        {"the arpeggio keeps the finetune E5x gave its note",
+         [](TestSong& t) {
+             t.song.flags = 0;
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedSetFinetune, 0));
+             t.cell(1, 0) = effect(kEffectArpeggio, 0xCC);
+         },
+         7, 1, period_offset, {-856}, {-907}},
         {"the Amiga table's clock is 8363 * 1712",
          [](TestSong& t) {
              t.song.flags = 0;
