@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,6 +58,8 @@ void fill_block(int block) {
     const int count = qfxm_get_channels(player, channels, kMostChannels, sizeof(qfxm_channel));
     for (int c = 0; c < kMostChannels; ++c) view.levels[c] = c < count ? channels[c].level : 0.0f;
     const size_t got = qfxm_render_s16(player, pcm, kBlockFrames);
+    // Past the song's end the voices keep their last state; the meters fall to nothing.
+    if (got == 0) std::fill(std::begin(view.levels), std::end(view.levels), 0.0f);
     if (got < static_cast<size_t>(kBlockFrames)) {
         std::memset(pcm + got * 2, 0, (kBlockFrames - got) * 4);
         if (audio.end_frame == 0) audio.end_frame = view.position.frames + got;

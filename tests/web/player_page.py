@@ -11,7 +11,7 @@ chosen; a channel clicked falls silent at once; a
 damaged file (a channel count out of range) and a file that is no XM get
 the loader's reason on the page (the same words quillfen-xm gives), and the
 next good file plays; behind another tab the sound goes on without a gap;
-no console errors.
+at its end every meter falls to nothing; no console errors.
 
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
@@ -165,6 +165,16 @@ def profile_switches(browser, song_path):
     print("switched to exact at %.3f s" % target)
 
 
+def ends_quiet(browser):
+    """At the song's end the view says so and every meter falls to nothing."""
+    set_slider(browser, browser.js("return window.quillfenPlayer.song().seconds"))
+    ended = browser.wait_for("the end", lambda: (view(browser) or {}).get("ended") and view(browser), 5)
+    time.sleep(0.3)
+    if max(view(browser)["levels"]) > 0:
+        fail("after the end the meters still show %s" % view(browser)["levels"])
+    return ended
+
+
 def keys_work(browser):
     """Keys as in quillfen-xm play: space pauses and plays on, right goes to the next order."""
     body = browser.driver.find_element("tag name", "body")
@@ -232,6 +242,7 @@ try:
     profile_switches(browser, song)
     mute_silences(browser)
     plays_on_hidden(browser)
+    ends_quiet(browser)
 
     for path in (damaged, not_xm):
         reason = loader_reason(path)
