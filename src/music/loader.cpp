@@ -230,7 +230,7 @@ int64_t sample_data_bytes(const Sample* sample) { return static_cast<int64_t>(sa
 
 void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
                       int32_t sample_index) {
-    const auto byte_count = static_cast<int32_t>(static_cast<uint64_t>(sample->bits) * sample->length / 8);
+    const auto byte_count = static_cast<int32_t>(sample_data_bytes(sample));
     auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
     if (m->on_sample_load) {
         m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);

@@ -18,7 +18,6 @@ int32_t segment_step(const EnvelopePoint* points, int i) {
     return (static_cast<int32_t>(points[i + 1].value) - points[i].value) * 65536 / ticks;
 }
 
-
 int8_t advance_phase(int8_t phase, uint8_t speed) {
     auto next = static_cast<int8_t>(static_cast<uint8_t>(phase) + speed);
     if (next > 31) next = static_cast<int8_t>(next - 64);

@@ -351,7 +351,6 @@ void extended_tick(const RowContext& r, uint8_t x, uint8_t y) {
     }
 }
 
-
 void arpeggio_tick(const RowContext& r, uint8_t x, uint8_t y) {
     int32_t semitones = 0;
     switch (r.m->tick % 3) {

@@ -1,5 +1,7 @@
 #include "fuzz_song.h"
 
+#include "music/xm_format.h"
+
 namespace {
 xmw::Cell fuzz_cell(FuzzInput& in, int instruments) {
     xmw::Cell cell;
@@ -71,7 +73,7 @@ xmw::Instrument fuzz_instrument(FuzzInput& in, bool tracker) {
 xmw::Song fuzz_song(FuzzInput& in, bool tracker) {
     xmw::Song song;
     // And the layouts of versions 1.02 and 1.03.
-    if (tracker && in.chance(64)) song.version = static_cast<uint16_t>(in.chance(128) ? 0x0102 : 0x0103);
+    if (tracker && in.chance(64)) song.version = static_cast<uint16_t>(in.chance(128) ? kXmVersion102 : kXmVersion103);
     song.channels = static_cast<uint16_t>(in.chance(200) ? in.range(1, 8) : in.range(1, 32));
     song.flags = static_cast<uint16_t>(in.range(0, 1));
     song.speed = static_cast<uint16_t>(in.chance(230) ? in.range(1, 8) : in.range(0, 31));

@@ -90,10 +90,11 @@ TEST_P(LoaderHostile, RandomByteChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryLayout, LoaderHostile,
-    ::testing::Values(Layout{"exact", 0x0104, PlayProfile::exact, 0}, Layout{"tracker", 0x0104, PlayProfile::tracker, 0},
-                      Layout{"tracker_1_03", 0x0103, PlayProfile::tracker, 0},
-                      Layout{"tracker_1_02", 0x0102, PlayProfile::tracker, 0},
-                      Layout{"tracker_twenty_samples", 0x0104, PlayProfile::tracker, 18},
-                      Layout{"tracker_1_02_twenty_samples", 0x0102, PlayProfile::tracker, 18}),
+    ::testing::Values(Layout{"exact", kXmVersion104, PlayProfile::exact, 0},
+                      Layout{"tracker", kXmVersion104, PlayProfile::tracker, 0},
+                      Layout{"tracker_1_03", kXmVersion103, PlayProfile::tracker, 0},
+                      Layout{"tracker_1_02", kXmVersion102, PlayProfile::tracker, 0},
+                      Layout{"tracker_twenty_samples", kXmVersion104, PlayProfile::tracker, 18},
+                      Layout{"tracker_1_02_twenty_samples", kXmVersion102, PlayProfile::tracker, 18}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

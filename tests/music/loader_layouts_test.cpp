@@ -48,7 +48,7 @@ xmw::Song layout_song(uint16_t version) {
 
 // Instruments of more than 16 samples: the map names samples 17 and 20 and
 // one the instrument lacks.
-xmw::Song many_samples_song(uint16_t version = 0x0104) {
+xmw::Song many_samples_song(uint16_t version = kXmVersion104) {
     xmw::Song song;
     song.version = version;
     song.channels = 2;
@@ -95,11 +95,11 @@ void expect_same_song(const Module& a, const Module& b) {
 }
 
 TEST(LoaderLayouts, OlderVersionsLoadAsTheSameSongInTheTrackerProfile) {
-    const ModulePtr current = load_xm(xmw::write(layout_song(0x0104)), PlayProfile::tracker);
+    const ModulePtr current = load_xm(xmw::write(layout_song(kXmVersion104)), PlayProfile::tracker);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->patterns[0].row_count, 256);
     EXPECT_EQ(current->patterns[1].row_count, 1);
-    for (uint16_t version : {0x0102, 0x0103}) {
+    for (uint16_t version : {kXmVersion102, kXmVersion103}) {
         SCOPED_TRACE(::testing::Message() << "version " << version);
         const std::vector<uint8_t> image = xmw::write(layout_song(version));
         const ModulePtr older = load_xm(image, PlayProfile::tracker);
@@ -114,10 +114,10 @@ TEST(LoaderLayouts, OlderVersionsLoadAsTheSameSongInTheTrackerProfile) {
 }
 
 TEST(LoaderLayouts, MoreThanSixteenSamplesLoadInTheTrackerProfileOnly) {
-    for (uint16_t version : {0x0104, 0x0103}) {
+    for (uint16_t version : {kXmVersion104, kXmVersion103}) {
         SCOPED_TRACE(::testing::Message() << "version " << version);
         const std::vector<uint8_t> image = xmw::write(many_samples_song(version));
-        if (version == 0x0104) {
+        if (version == kXmVersion104) {
             EXPECT_FALSE(load_xm(image, PlayProfile::exact));
             EXPECT_STREQ(music_load_error(), "an instrument has more than 16 samples");
         }
@@ -161,7 +161,7 @@ TEST(LoaderLayouts, DamagedOlderImagesAreRefusedForTheExactLoadersReasons) {
         {"no channels", kChannels, 0, "the channel count is not 1 to 32"},
         {"257 patterns", kPatterns, 257, "the pattern count is above 256"},
     };
-    for (uint16_t version : {0x0102, 0x0103, 0x0104}) {
+    for (uint16_t version : {kXmVersion102, kXmVersion103, kXmVersion104}) {
         const std::vector<uint8_t> image = xmw::write(layout_song(version));
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(::testing::Message() << version << " " << r.name);
@@ -173,7 +173,7 @@ TEST(LoaderLayouts, DamagedOlderImagesAreRefusedForTheExactLoadersReasons) {
         }
     }
     // A 1.03 pattern of more than 256 rows: the patterns follow the instruments.
-    xmw::Song song = layout_song(0x0103);
+    xmw::Song song = layout_song(kXmVersion103);
     song.patterns[1].rows = 257;
     EXPECT_FALSE(load_xm(xmw::write(song), PlayProfile::tracker));
     EXPECT_STREQ(music_load_error(), "a pattern has more than 256 rows");
