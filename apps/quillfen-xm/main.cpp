@@ -40,7 +40,7 @@ constexpr const char* kHelp =
     "      --rate HZ    1000 to 768000, default 44100\n"
     "      --fade S     fades out over the last S seconds\n"
     "      --float      32-bit float samples instead of 16-bit\n"
-    "      --mute 1,3   channels (from 1) whose cells are left out\n"
+    "      --mute 1,3   channels (from 1) left out of the mix\n"
     "      --solo 2     only these channels\n"
     "      --order N    starts at order N (from 0), as a fresh start there\n"
     "      --start S    starts S seconds into the song, exactly as the render\n"

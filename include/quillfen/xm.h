@@ -119,7 +119,7 @@ QFXM_API void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count
 QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
 /* Moves to a time in the song, bit for bit: from here the player renders
  * exactly what a fresh player of the same song, rate, passes (as set now)
- * and muted channels (muted from its start) renders from frame
+ * and muted channels renders from frame
  * round(seconds * rate) on, with every voice at the same sample position,
  * envelope, ramp and modulator, whatever this player rendered, muted or
  * sought before. Times count from the song's start (order 0), not from an
@@ -129,8 +129,7 @@ QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
  * 0, or -1 (changing nothing) for a null player, a negative or NaN time, a
  * time beyond the end of the set passes (the end itself is accepted: the
  * player has then ended), or beyond 24 hours.
- * Cost: the first seek after loading or after a change of muted channels
- * simulates the song (without mixing) up to the time asked for, keeping a
+ * Cost: the first seek after loading simulates the song (without mixing) up to the time asked for, keeping a
  * snapshot of the play state every second; later seeks start from the
  * nearest snapshot, about a millisecond on a 32-channel song. */
 QFXM_API int qfxm_seek_seconds(qfxm_player* player, double seconds);
@@ -139,16 +138,19 @@ QFXM_API int qfxm_seek_seconds(qfxm_player* player, double seconds);
  * for a null player, an order out of range or one the pass never plays. */
 QFXM_API double qfxm_order_seconds(const qfxm_player* player, int order);
 /* The frames the player still renders until its last pass ends, following
- * the song's flow from where it is (its position, passes and muted
- * channels): what a render that must know its length beforehand needs.
+ * the song's flow from where it is (its position and passes): what a render that must know its length beforehand needs.
  * -1 for a null player, when no pass limit is set, or when a pass does not
  * end within an hour. */
 QFXM_API int64_t qfxm_frames_left(const qfxm_player* player);
 /* Starts again at that order's first row, as a fresh start would: channels
  * and voices reset, the pass count begun again. 0, or -1 when out of range. */
 QFXM_API int qfxm_seek_order(qfxm_player* player, int order);
-/* A muted channel (0-based) plays as if its cells were empty: no notes and
- * none of its effects, from the next row on. Out-of-range channels are ignored. */
+/* A muted channel (0-based) is left out of the mix from the next block the
+ * player mixes on: its notes and effects play on unheard (its jumps, speed
+ * and tempo changes still steer the song), so unmuting it brings it back
+ * exactly as it would sound had it never been muted. A mute changes nothing
+ * else: no seek or length measured depends on it. Out-of-range channels are
+ * ignored. */
 QFXM_API void qfxm_mute_channel(qfxm_player* player, int channel, int muted);
 
 typedef struct {

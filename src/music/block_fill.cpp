@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 
 #include "music/block_info.h"
 #include "music/mixer.h"
+#include "music/play_snapshot.h"
 #include "music/play_state.h"
 #include "music/replay.h"
 
@@ -13,7 +15,9 @@ void music_set_rate(Module* module, uint32_t rate) { module->play->geometry = ou
 
 void music_reset_play_state(Module* m) {
     PlayState* play = m->play;
+    // Everything playing changes that a fresh start must not see.
     m->global_volume = m->initial_global_volume;
+    m->global_volume_slide = 0;
     m->tick_global_volume = m->global_volume;
     m->global_volume_changed = false;
     m->next_order = -1;
@@ -30,6 +34,9 @@ void music_reset_play_state(Module* m) {
     const int count = std::clamp<int>(m->channel_count, 0, kChannelCount);
     std::memset(play->channels, 0, sizeof(Channel) * static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) play->channels[i].voice = &play->voices[i];
+    play->loop_jump_row = -1;
+    play->jump_mark = false;
+    music_set_sample_finetunes(m, play->loaded_finetunes);
 }
 
 namespace {
@@ -54,8 +61,10 @@ int32_t run_block(Module* m, float* area, FillStop stop, void* stop_context) {
         } else {
             mixer_advance(play, n);
         }
-        m->time_ms +=
-            static_cast<int32_t>(std::nearbyint(n * static_cast<double>(play->geometry.inv_rate) * 1000.0));
+        // The song time holds at its largest value (after 24.8 days of
+        // endless play) rather than wrapping into the negative.
+        const auto ms = static_cast<int32_t>(std::nearbyint(n * static_cast<double>(play->geometry.inv_rate) * 1000.0));
+        m->time_ms = m->time_ms > INT32_MAX - ms ? INT32_MAX : m->time_ms + ms;
         done += n;
         tick_left -= n;
     }

@@ -9,6 +9,7 @@
 #include "music/memory_file.h"
 #include "music/module_stream.h"
 #include "music/module_text.h"
+#include "music/play_snapshot.h"
 #include "music/play_state.h"
 #include "music/replay.h"
 #include "platform/heap.h"
@@ -424,7 +425,10 @@ Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load, PlayP
     module->on_sample_load = on_sample_load;
     const bool parsed = music_parse_xm(module, stream);
     stream_close(stream);
-    if (parsed) return module;
+    if (parsed) {
+        module->play->loaded_finetunes = music_sample_finetunes(module);
+        return module;
+    }
     music_release(module);
     return nullptr;
 }

@@ -275,13 +275,27 @@ void mix_voice(Voice* v, const OutputGeometry& geometry, float* out_left, float*
 }
 }  // namespace
 
+namespace {
+// Voice i and its partner i + 32 play for channel i.
+bool voice_muted(const PlayState* play, const Voice& v) {
+    return (play->muted_channels >> (v.index % kVoiceBank) & 1u) != 0;
+}
+}  // namespace
+
 void mixer_mix(PlayState* play, float* area, int32_t frames) {
     if (frames < 1 || !area || !play) return;
     const MixerIsa isa = mixer_active_isa();
     std::vector<float>& sides = play->mix_sides;
     split_sides(sides, area, frames, isa);
     for (Voice& v : play->voices) {
-        if (v.sample) mix_voice<true>(&v, play->geometry, sides.data(), sides.data() + frames, frames, isa);
+        if (!v.sample) continue;
+        // A muted channel's voices move on exactly as if heard, so unmuting
+        // later picks them up where a player that never muted has them.
+        if (voice_muted(play, v)) {
+            mix_voice<false>(&v, play->geometry, nullptr, nullptr, frames, isa);
+        } else {
+            mix_voice<true>(&v, play->geometry, sides.data(), sides.data() + frames, frames, isa);
+        }
     }
     join_sides(sides, area, frames, isa);
 }

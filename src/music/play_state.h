@@ -36,7 +36,12 @@ struct PlayState {
     // and whether a B came first (a later D keeps B's order).
     int32_t loop_jump_row = -1;
     bool jump_mark = false;
-    // Channels whose cells the replay reads as empty.
+    // Channels the mixer leaves out; their notes and effects play on unheard.
     uint32_t muted_channels = 0;
+    // The samples' finetunes as loaded, in the order of
+    // music_sample_finetunes: the exact rules' E5 writes into the samples,
+    // and a start from the top puts them back. Empty on a flow copy, which
+    // shares the samples with a song that may be playing.
+    std::vector<int8_t> loaded_finetunes;
     RenderBuffers render;
 };

@@ -24,12 +24,6 @@ Lookup replay_lookup(const Module* m, const Channel* c) {
 }
 
 namespace {
-// A muted channel reads every cell as empty: it plays as if its cells were removed.
-const PatternCell* cell_of(const PlayState* play, const PatternCell* cells, int channel) {
-    static constexpr PatternCell kEmptyCell{};
-    return (play->muted_channels >> channel & 1u) ? &kEmptyCell : &cells[channel];
-}
-
 // The cells of the row being played, or null when there are none.
 const PatternCell* row_cells(const Module* m) {
     if (m->channel_count <= 0) return nullptr;
@@ -599,11 +593,11 @@ void read_row(Module* m) {
     const int count = std::min<int>(m->channel_count, kChannelCount);
     for (int c = 0; c < count; ++c) {
         if constexpr (kFlowOnly) {
-            flow_effect_row(m, &play->channels[c], cell_of(play, cells, c));
+            flow_effect_row(m, &play->channels[c], &cells[c]);
         } else if (tracker) {
-            tracker_row_channel(m, &play->channels[c], cell_of(play, cells, c));
+            tracker_row_channel(m, &play->channels[c], &cells[c]);
         } else {
-            row_channel(m, &play->channels[c], cell_of(play, cells, c));
+            row_channel(m, &play->channels[c], &cells[c]);
         }
     }
 }
@@ -641,10 +635,10 @@ void replay_tick_effects(Module* m) {
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
     if (profile_is_tracker(m->profile)) {
-        for (int c = 0; c < count; ++c) tracker_tick_channel(m, &play->channels[c], cell_of(play, cells, c));
+        for (int c = 0; c < count; ++c) tracker_tick_channel(m, &play->channels[c], &cells[c]);
         return;
     }
-    for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], cell_of(play, cells, c));
+    for (int c = 0; c < count; ++c) tick_channel(m, &play->channels[c], &cells[c]);
 }
 
 void replay_tick(Module* m) { advance_tick<false>(m); }

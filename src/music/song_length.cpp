@@ -25,7 +25,6 @@ FlowCopy::FlowCopy(const Module* song) : module(*song), play(new PlayState) {
     std::copy(std::begin(from->channels), std::end(from->channels), std::begin(play->channels));
     play->loop_jump_row = from->loop_jump_row;
     play->jump_mark = from->jump_mark;
-    play->muted_channels = from->muted_channels;
     module.play = play;
 }
 
@@ -34,7 +33,6 @@ FlowCopy::~FlowCopy() { delete play; }
 SongLength music_measure_length(const Module* song, double max_seconds) {
     FlowCopy flow(song);
     Module* m = &flow.module;
-    m->play->muted_channels = 0;
     music_reset_play_state(m);
     const auto cap = static_cast<int64_t>(max_seconds * m->play->geometry.rate);
     std::set<std::vector<int32_t>> played;

@@ -14,7 +14,7 @@ struct SongLength {
 };
 
 // Follows the song's flow alone (rows, jumps, breaks, loops, speed and
-// tempo; no voices) from the start, with no channel muted, until the
+// tempo; no voices) from the start until the
 // position comes back to a row already played in the same pattern-loop
 // state. The module is only read: it may be playing meanwhile on the same
 // thread.

@@ -31,7 +31,8 @@ struct Voice {
 enum VoiceDirection : int32_t { kVoiceForward = 1, kVoiceBackward = 2 };
 
 // Two banks of 32; voice i and i + 32 are partners.
-constexpr int kVoiceCount = 64;
+constexpr int kVoiceBank = 32;
+constexpr int kVoiceCount = 2 * kVoiceBank;
 
 void voice_update(Channel* channel, Sample* sample, Module* module);
 // Clears the table and numbers the voices, each with a step of 1.0.

@@ -115,7 +115,7 @@ TEST(LibraryPlayers, SeekingToAnOrderPlaysAsTheSongStartingThere) {
     EXPECT_EQ(after_seek, expected);
 }
 
-TEST(LibraryPlayers, AMutedChannelPlaysAsTheSongWithoutItsCells) {
+TEST(LibraryPlayers, AMutedChannelSoundsAsTheSongWithoutItsNotes) {
     const LibrarySong song = library_song(8);
     for (int channel : {0, 2}) {
         Player p = load(song.image());

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -52,29 +53,75 @@ std::vector<float> render_from_start(const std::vector<uint8_t>& image, const Pl
     return out;
 }
 
+// The passes a fresh player with this setup has completed after frame frames.
+int passes_at(const std::vector<uint8_t>& image, const PlayerSetup& setup, size_t frame) {
+    Player p = make_player(image, setup);
+    std::vector<float> sink(2 * 4096);
+    for (size_t done = 0; done < frame;) {
+        const size_t n = qfxm_render_f32(p.get(), sink.data(), std::min<size_t>(4096, frame - done));
+        if (n == 0) break;
+        done += n;
+    }
+    qfxm_position position;
+    qfxm_get_position(p.get(), &position);
+    return position.passes;
+}
+
+// One seek of a table row: the time, and the pass limit set just before it
+// (-1 leaves it as it is).
+struct SeekStep {
+    double seconds;
+    int passes = -1;
+};
+
+std::vector<SeekStep> steps_at(const std::vector<double>& times) {
+    std::vector<SeekStep> steps;
+    for (double t : times) steps.push_back({t});
+    return steps;
+}
+
 // Seeks to each time in turn on one player (the earlier seeks and renders
-// left behind) and compares what follows with the render from the start.
-void expect_seeks_exact(const std::vector<uint8_t>& image, const PlayerSetup& setup, const std::vector<double>& times) {
+// left behind, and played_first seconds played before the first) and
+// compares what follows with the render from the start of a fresh player
+// with the pass limit then in force; with count_passes, the passes the
+// player reports too.
+void expect_seeks_exact(const std::vector<uint8_t>& image, PlayerSetup setup, const std::vector<SeekStep>& steps,
+                        double played_first = 0, bool count_passes = false) {
     double latest = 0;
-    for (double t : times) latest = std::max(latest, t);
-    const std::vector<float> whole = render_from_start(image, setup, static_cast<size_t>(latest * kRate) + kCompared + 1);
-    const size_t total = whole.size() / 2;
+    for (const SeekStep& step : steps) latest = std::max(latest, step.seconds);
+    const size_t wanted = static_cast<size_t>(latest * kRate) + kCompared + 1;
+    std::map<int, std::vector<float>> whole;  // by pass limit
     Player p = make_player(image, setup);
     std::vector<float> got(2 * kCompared);
-    for (double t : times) {
-        SCOPED_TRACE(::testing::Message() << "at " << t << " s");
-        const auto frame = static_cast<size_t>(std::llround(t * kRate));
+    for (size_t done = 0; done < static_cast<size_t>(played_first * kRate);) {
+        const size_t n = qfxm_render_f32(p.get(), got.data(), kCompared);
+        if (n == 0) break;
+        done += n;
+    }
+    for (const SeekStep& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "at " << step.seconds << " s, pass limit " << setup.passes);
+        if (step.passes >= 0) {
+            setup.passes = step.passes;
+            qfxm_set_passes(p.get(), step.passes);
+        }
+        if (!whole.count(setup.passes)) whole[setup.passes] = render_from_start(image, setup, wanted);
+        const std::vector<float>& reference = whole[setup.passes];
+        const size_t total = reference.size() / 2;
+        const auto frame = static_cast<size_t>(std::llround(step.seconds * kRate));
         if (frame > total) {
-            EXPECT_EQ(qfxm_seek_seconds(p.get(), t), -1) << "beyond the last pass";
+            EXPECT_EQ(qfxm_seek_seconds(p.get(), step.seconds), -1) << "beyond the last pass";
             continue;
         }
-        ASSERT_EQ(qfxm_seek_seconds(p.get(), t), 0);
+        ASSERT_EQ(qfxm_seek_seconds(p.get(), step.seconds), 0);
         qfxm_position position;
         qfxm_get_position(p.get(), &position);
         EXPECT_EQ(position.frames, frame);
+        if (count_passes) {
+            EXPECT_EQ(position.passes, passes_at(image, setup, frame));
+        }
         const size_t n = qfxm_render_f32(p.get(), got.data(), kCompared);
         ASSERT_EQ(n, std::min(kCompared, total - frame));
-        ASSERT_EQ(std::memcmp(got.data(), whole.data() + 2 * frame, n * 2 * sizeof(float)), 0);
+        ASSERT_EQ(std::memcmp(got.data(), reference.data() + 2 * frame, n * 2 * sizeof(float)), 0);
     }
 }
 
@@ -86,7 +133,9 @@ void expect_seeks_exact(const std::vector<uint8_t>& image, const PlayerSetup& se
 // pass start elsewhere. And what the tracker profile keeps besides: a
 // tremor's lasting mute, key-offs on later ticks, a note stopped by its
 // sample offset, a delayed note repeated by a pattern delay, and global
-// volume set and slid.
+// volume set and slid. A global volume slide with no parameter of its own
+// opens each pattern: a start that kept the memory of the slide later in
+// the pattern would slide there.
 std::vector<uint8_t> busy_song() {
     xmw::Song song;
     song.channels = 4;
@@ -130,6 +179,7 @@ std::vector<uint8_t> busy_song() {
         at(9, 2) = {44, 3, 0, kEffectSampleOffset, 0xFF};  // beyond the sample's end
         at(22, 1) = {47, 2, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};
         at(22, 3) = {0, 0, 0, kEffectExtended, extended(kExtendedPatternDelay, 1)};
+        at(2, 3) = {0, 0, 0, kEffectGlobalVolumeSlide, 0x00};
         at(6, 3) = {0, 0, 0, kEffectSetGlobalVolume, 0x30};
         at(18, 3) = {0, 0, 0, kEffectGlobalVolumeSlide, 0x04};
         at(26, 3) = {0, 0, 0, kEffectSetGlobalVolume, 0x40};
@@ -175,23 +225,51 @@ TEST_P(SeekPaths, AWriterSongAtAnyTimeIsTheRenderFromTheStart) {
     struct Case {
         const char* name;
         PlayerSetup setup;
-        std::vector<double> times;
+        std::vector<SeekStep> steps;
+        double played_first = 0;
     };
     std::vector<double> spread = spread_times(2.5 * pass, 14, 5);
     // Backwards, to the very start, onto the same time twice, into the
     // second and third passes.
     spread.insert(spread.end(), {0.0, 1e-9, 0.0113, 0.0113, 2.3, 0.02, pass, pass + 0.5, 2 * pass + 1});
+    // The opening global volume slide plays from about 0.2 s.
+    const std::vector<double> opening = {0.0, 0.15, 0.19, 0.23, pass * 0.5};
     const Case cases[] = {
-        {"forever", {0, 0}, spread},
-        {"two passes, seeks past their end refused", {2, 0}, {1.0, 2 * pass - 0.01, 2 * pass + 3, pass * 1.5, 0.5}},
-        {"channels 2 and 4 muted", {0, 0b1010}, spread_times(2 * pass, 8, 9)},
-        // The jump lives in channel 4: muted, the song runs on another way.
-        {"the channel with the jump muted", {1, 0b1000}, spread_times(3 * pass, 8, 11)},
+        {"forever", {0, 0}, steps_at(spread)},
+        {"two passes, seeks past their end refused", {2, 0}, steps_at({1.0, 2 * pass - 0.01, 2 * pass + 3, pass * 1.5, 0.5})},
+        {"channels 2 and 4 muted", {0, 0b1010}, steps_at(spread_times(2 * pass, 8, 9))},
+        // The jump lives in channel 4: muted, the song still goes its way.
+        {"the channel with the jump muted", {1, 0b1000}, steps_at(spread_times(3 * pass, 8, 11))},
+        // Every memory of the song used before the first seek, whose first
+        // snapshot is then taken from a player that has played.
+        {"a pass and a half played before the seeks", {0, 0}, steps_at(opening), 1.5 * pass},
+        {"the pass limit raised and lifted between seeks",
+         {1, 0},
+         {{pass}, {1.5 * pass, 2}, {0.5 * pass}, {2 * pass + 0.1}, {1.5 * pass, 0}, {2.5 * pass}, {0.5 * pass, 1},
+          {pass + 0.1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_seeks_exact(image, c.setup, c.times);
+        expect_seeks_exact(image, c.setup, c.steps, c.played_first, true);
     }
+}
+
+// A mute changes what is heard, never what plays: unmuted again, the
+// channel sounds as if it had never been muted.
+TEST_P(SeekPaths, UnmutingPicksTheSongUpAsIfNeverMuted) {
+    const std::vector<uint8_t> image = busy_song();
+    Player p = make_player(image, {0, 0b1001});  // the jump and the lead's channels
+    const size_t played = 3 * kRate, heard = kRate;
+    std::vector<float> got(2 * (played + heard));
+    ASSERT_EQ(qfxm_render_f32(p.get(), got.data(), played), played);
+    qfxm_mute_channel(p.get(), 0, 0);
+    qfxm_mute_channel(p.get(), 3, 0);
+    ASSERT_EQ(qfxm_render_f32(p.get(), got.data() + 2 * played, heard), heard);
+    const std::vector<float> never_muted = render_from_start(image, {}, played + heard);
+    // The block under way when the mute ended was mixed while muted.
+    const size_t from = played + kRate / 10;
+    EXPECT_EQ(std::memcmp(got.data() + 2 * from, never_muted.data() + 2 * from, 2 * (played + heard - from) * sizeof(float)), 0);
+    EXPECT_NE(std::memcmp(got.data(), never_muted.data(), 2 * played * sizeof(float)), 0);
 }
 
 TEST_P(SeekPaths, MutingBetweenSeeksSeeksIntoTheSongMutedFromItsStart) {
@@ -209,15 +287,19 @@ TEST_P(SeekPaths, MutingBetweenSeeksSeeksIntoTheSongMutedFromItsStart) {
 }
 
 // The busy song's E5 has written a finetune into its sample by the end of a
-// pass; a start from an order is a fresh start, with the samples as loaded.
+// pass, and its global volume slide a memory; a start from an order is a
+// fresh start, with the samples as loaded and the memory forgotten.
 TEST(SeekOrder, StartsAgainWithTheSamplesAsLoaded) {
     const std::vector<uint8_t> image = busy_song();
     Player p = make_player(image, {});
     std::vector<float> buffer(2 * kCompared);
-    for (int i = 0; i < 40; ++i) qfxm_render_f32(p.get(), buffer.data(), kCompared);
+    for (int i = 0; i < 200; ++i) qfxm_render_f32(p.get(), buffer.data(), kCompared);
     ASSERT_EQ(qfxm_seek_order(p.get(), 0), 0);
-    ASSERT_EQ(qfxm_render_f32(p.get(), buffer.data(), kCompared), kCompared);
-    const std::vector<float> fresh = render_from_start(image, {}, kCompared);
+    // Past the opening global volume slide, which must not remember the
+    // one played later in the pass.
+    buffer.resize(2 * kRate);
+    ASSERT_EQ(qfxm_render_f32(p.get(), buffer.data(), kRate), kRate);
+    const std::vector<float> fresh = render_from_start(image, {}, kRate);
     EXPECT_EQ(std::memcmp(buffer.data(), fresh.data(), buffer.size() * sizeof(float)), 0);
 }
 
@@ -228,7 +310,7 @@ TEST_P(SeekPaths, TheDebianSongsAtAnyTimeAreTheRenderFromTheStart) {
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
         // The shortest songs are past their first pass by 20 s.
-        expect_seeks_exact(file_bytes(path), {}, spread_times(30, 4, seed++));
+        expect_seeks_exact(file_bytes(path), {}, steps_at(spread_times(30, 4, seed++)));
         if (HasFatalFailure()) return;
     }
 }

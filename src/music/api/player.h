@@ -28,8 +28,6 @@ struct qfxm_player {
     uint64_t frames = 0;
     PassCount passes;
     bool ended = false;
-    // The finetunes as loaded: a song's E5 effects write into its samples.
-    std::vector<int8_t> loaded_finetunes;
     // One pass from the start, measured on first use. The calls that read it
     // take a const player, as the measurement changes nothing they report.
     mutable std::unique_ptr<SongLength> length;

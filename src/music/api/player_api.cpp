@@ -37,8 +37,6 @@ const SongLength& player_length(const qfxm_player* player) {
 
 void player_start_from_top(qfxm_player* player) {
     music_reset_play_state(player->module);
-    // E5 writes into the song's samples; a fresh start has them as loaded.
-    music_set_sample_finetunes(player->module, player->loaded_finetunes);
     player->block_filled = player->block_at = 0;
     player->passes.played_rows.clear();
     player->passes.passes_done = 0;
@@ -112,7 +110,6 @@ qfxm_player* qfxm_load_profile(const void* data, size_t size, unsigned rate, int
     player->module = module;
     player->rate = rate;
     music_set_rate(module, rate);
-    player->loaded_finetunes = music_sample_finetunes(module);
     const auto block = static_cast<size_t>(module->play->geometry.block_frames) * 2;
     player->area.assign(block, 0.0f);
     player->pcm.assign(block, 0);

@@ -14,11 +14,10 @@ namespace {
 // would take the caller's thread for longer than a seek should.
 constexpr double kFarthestSeekSeconds = 86400;
 
-// The song's first frame with these channels muted, as a fresh player has it.
+// The song's first frame, as a fresh player has it.
 void take_first_snapshot(qfxm_player* player) {
     Module* m = player->module;
     music_reset_play_state(m);
-    music_set_sample_finetunes(m, player->loaded_finetunes);
     seek_timeline_offer(&player->timeline, m, 0);
 }
 
@@ -45,8 +44,7 @@ int qfxm_seek_seconds(qfxm_player* player, double seconds) {
     if (!player || !seconds_accepted(seconds)) return -1;
     const auto frame = static_cast<int64_t>(std::llround(seconds * player->rate));
     SeekTimeline* t = &player->timeline;
-    const uint32_t muted = player->module->play->muted_channels;
-    if (!t->started || t->muted != muted) seek_timeline_begin(t, player->module, muted);
+    if (!t->started) seek_timeline_begin(t, player->module);
     const int limit = player->passes.limit;
     seek_timeline_follow(t, frame, limit);
     if (limit > 0 && t->passes >= limit && t->pass_ends[static_cast<size_t>(limit - 1)] < frame) return -1;

@@ -40,12 +40,10 @@ void log_row(SeekTimeline* t) {
 }
 }  // namespace
 
-void seek_timeline_begin(SeekTimeline* t, const Module* song, uint32_t muted) {
+void seek_timeline_begin(SeekTimeline* t, const Module* song) {
     *t = SeekTimeline{};
     t->started = true;
-    t->muted = muted;
     t->flow = std::make_unique<FlowCopy>(song);
-    t->flow->play->muted_channels = muted;
     music_reset_play_state(&t->flow->module);
     t->interval_blocks = kSnapshotBlocks;
 }
@@ -53,10 +51,14 @@ void seek_timeline_begin(SeekTimeline* t, const Module* song, uint32_t muted) {
 void seek_timeline_follow(SeekTimeline* t, int64_t frame, int passes) {
     Module* m = &t->flow->module;
     while (t->flow_frames <= frame && (passes == 0 || t->passes < passes)) {
-        if (m->tick == 0) log_row(t);
+        if (m->tick == 0 && !t->row_logged) {
+            log_row(t);
+            t->row_logged = true;
+        }
         if (passes > 0 && t->passes >= passes) return;
         replay_flow_tick(m);
         t->flow_frames += m->frames_per_tick;
+        t->row_logged = false;
     }
 }
 

@@ -20,10 +20,12 @@ struct FlowRow {
 
 struct SeekTimeline {
     bool started = false;
-    uint32_t muted = 0;  // the channels muted from the start
     // The flow, followed as far as seeks have needed.
     std::unique_ptr<FlowCopy> flow;
     int64_t flow_frames = 0;
+    // The row under way at flow_frames is logged: following stopped on it
+    // at a pass limit and may go on from there when the limit is raised.
+    bool row_logged = false;
     std::vector<FlowRow> rows;
     std::map<std::vector<int32_t>, uint32_t> key_numbers;
     std::vector<const std::vector<int32_t>*> keys;
@@ -35,8 +37,9 @@ struct SeekTimeline {
     int64_t interval_blocks = 0;
 };
 
-// Starts the timeline of a song with these channels muted from its start.
-void seek_timeline_begin(SeekTimeline* timeline, const Module* song, uint32_t muted);
+// Starts the timeline of a song: mutes leave its play state alone, so one
+// timeline serves whatever channels are muted.
+void seek_timeline_begin(SeekTimeline* timeline, const Module* song);
 // Follows the flow until every row that starts at or before frame is known,
 // or passes have ended (0: no such limit).
 void seek_timeline_follow(SeekTimeline* timeline, int64_t frame, int passes);

@@ -78,9 +78,11 @@ qfxm_channel channel_view(const qfxm_player* player, int index) {
     const Channel& c = play->channels[index];
     qfxm_channel view{};
     // A channel's notes play on its own voice in either bank; the other may
-    // still be fading out.
-    view.level = std::max(voice_level(player, play->voices[index]),
-                          voice_level(player, play->voices[index + kChannelCount]));
+    // still be fading out. A muted channel plays on but is not heard.
+    const bool heard = !(play->muted_channels >> index & 1u);
+    view.level = heard ? std::max(voice_level(player, play->voices[index]),
+                                  voice_level(player, play->voices[index + kChannelCount]))
+                       : 0.0f;
     view.active = c.voice && c.voice->sample ? 1 : 0;
     view.note = view.active ? c.latched_note + 1 : 0;
     view.instrument = view.active ? c.latched_instrument + 1 : 0;
