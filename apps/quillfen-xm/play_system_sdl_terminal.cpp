@@ -58,9 +58,16 @@ bool open_sdl(std::string* error) {
 }
 }  // namespace
 
+// SDL asks for the next period only once the one before is on its way to
+// the device: the last sound is heard once it has asked for this many more.
+constexpr int kPeriodsAfterTheEnd = 2;
+
 struct PlayAudio {
     qfxm_player* player;
     SDL_AudioDeviceID device = 0;
+    // Periods handed out since the last full one: the one holding the
+    // song's last frames, then silent ones.
+    int short_periods = 0;
     std::atomic<bool> ended{false};
 };
 
@@ -71,10 +78,13 @@ void fill_audio(void* context, Uint8* stream, int bytes) {
     auto* audio = static_cast<PlayAudio*>(context);
     const size_t frames = static_cast<size_t>(bytes) / 4;
     const size_t got = qfxm_render_s16(audio->player, reinterpret_cast<int16_t*>(stream), frames);
-    if (got < frames) {
-        std::memset(stream + got * 4, 0, (frames - got) * 4);
-        audio->ended = true;
+    if (got == frames) {
+        audio->short_periods = 0;  // a seek may bring the song back from its end
+        return;
     }
+    std::memset(stream + got * 4, 0, (frames - got) * 4);
+    // Ending at once would close the device with the last frames still in it.
+    if (++audio->short_periods > kPeriodsAfterTheEnd) audio->ended = true;
 }
 }  // namespace
 

@@ -41,11 +41,11 @@ void fill_and_queue(PlayAudio* audio, WAVEHDR* header) {
         std::lock_guard<std::mutex> hold(audio->lock);
         got = qfxm_render_s16(audio->player, stereo, kBufferFrames);
     }
-    if (got < kBufferFrames) {
-        std::memset(stereo + got * 2, 0, (kBufferFrames - got) * 4);
-        audio->ended = true;
-    }
+    if (got < kBufferFrames) std::memset(stereo + got * 2, 0, (kBufferFrames - got) * 4);
     waveOutWrite(audio->device, header, sizeof *header);
+    // Only once the last buffer is queued: until waveOutWrite clears its
+    // done mark, play_audio_ended would take it for played and stop early.
+    if (got < kBufferFrames) audio->ended = true;
 }
 
 void feed(PlayAudio* audio) {

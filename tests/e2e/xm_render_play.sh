@@ -45,6 +45,17 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/device.raw" "$xm" play "$out/test.x
 "$xm" render "$out/test.xm" -o "$out/same_span.wav" --seconds 10 2>/dev/null
 "$check" same "$out/device.raw" "$out/same_span.wav" 1.5 || fail "play gave the device other samples than render"
 
+# The end of the song is heard: play keeps the device going until it has
+# asked for two more periods (1024 frames each) after the last frame.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/end.raw" "$xm" play "$out/test.xm" --passes 1 --start 12 2>/dev/null \
+    || fail "play --passes 1 --start 12 failed"
+"$xm" render "$out/test.xm" -o "$out/end.wav" --passes 1 --start 12 2>/dev/null
+end_frames=$(( ($(stat -c %s "$out/end.wav") - 44) / 4 ))
+"$check" same "$out/end.raw" "$out/end.wav" "$(awk -v f="$end_frames" 'BEGIN { printf "%.6f", f / 44100 }')" \
+    || fail "play did not give the device the whole end of the song"
+[ "$(stat -c %s "$out/end.raw")" -ge $(((end_frames + 2048) * 4)) ] \
+    || fail "play closed the device before it had taken the last frames on ($(stat -c %s "$out/end.raw") bytes)"
+
 SDL_AUDIODRIVER=nosuchdriver "$xm" play "$out/test.xm" --seconds 1 >/dev/null 2>&1; [ $? = 1 ] \
     || fail "play without an audio device is not status 1"
 echo "PASS"
