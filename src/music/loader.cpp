@@ -12,6 +12,7 @@
 #include "music/play_snapshot.h"
 #include "music/play_state.h"
 #include "music/replay.h"
+#include "music/rules/rule_sets.h"
 #include "platform/heap.h"
 
 Sample empty_sample{};
@@ -420,6 +421,7 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
 Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load, PlayProfile profile) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
     module->profile = profile;
+    module->rules = rule_set_for(profile);
     module->play = new PlayState;
     module->text = new ModuleText;
     module->on_sample_load = on_sample_load;

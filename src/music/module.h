@@ -9,6 +9,7 @@
 struct Module;
 struct PlayState;
 struct ModuleText;
+struct RuleSet;
 
 struct PatternCell {
     uint8_t note;        // 0 none, 1 to kLastNote a note, or kNoteKeyOff
@@ -104,8 +105,10 @@ struct Module {
     int32_t next_row;
     int32_t next_order;
     int32_t time_ms;
-    // The rules the song plays by, chosen at load.
+    // The rules the song plays by, chosen at load: the profile, and the
+    // rule set the replay calls for it.
     PlayProfile profile;
+    const RuleSet* rules;
     // Tracker profile: the global volume the channels' voices use in the
     // tick under way (a change reaches them from the next tick), and
     // whether it changed at this tick's start, so every voice takes it.

@@ -1,6 +1,7 @@
-// Row and tick processing: the song's tick operation.
+// The replay's driver: the song's tick operation, row by row, through the
+// rule set the song was loaded with.
 #pragma once
-#include "music/channel.h"
+#include "music/module.h"
 
 void replay_tick(Module* module);
 // The same tick for the song's flow alone: the position, speed, tempo,
@@ -10,5 +11,3 @@ void replay_flow_tick(Module* module);
 void replay_row(Module* module);
 void replay_tick_effects(Module* module);
 void replay_set_bpm(Module* module, int32_t bpm);
-void channel_reset(Channel* channel, const Sample* sample);
-void volume_column_row(Channel* channel, uint8_t volume);

@@ -4,13 +4,11 @@
 #include "music/voice.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "music/channel.h"
 #include "music/modulators.h"
 #include "music/play_state.h"
-#include "music/tracker_rules.h"
 
 namespace {
 Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
@@ -37,37 +35,17 @@ Voice* start_note(Channel* channel, Voice* v, Sample* sample, Voice* voices) {
     return v;
 }
 
-void set_gains(Voice* v, bool tracker) {
-    if (tracker) {
-        tracker_voice_gains(v);
-        return;
-    }
-    v->gain_left = (255 - v->panning) * v->volume / 255;
-    v->gain_right = v->panning * v->volume / 255;
-}
-
-void update_volume(const Channel* c, const Module* m, Voice* v, bool tracker) {
-    // The tracker profile's voices take a new global volume from the next tick.
-    const int32_t global_volume = tracker ? m->tick_global_volume : m->global_volume;
+void update_volume(const Channel* c, const Module* m, Voice* v, const VoiceRules& rules) {
     const int64_t product = static_cast<int64_t>(c->volume + c->volume_offset) * c->volume_envelope_value *
-                            c->fadeout_volume * global_volume * 255;
+                            c->fadeout_volume * rules.global_volume(m) * 255;
     // Exact in a double; ties go to even (127.5 becomes 128).
     v->volume = static_cast<int32_t>(std::nearbyint(static_cast<double>(product) / 34359738368.0));
-    set_gains(v, tracker);
+    rules.gains(v);
 }
 
-void update_panning(const Channel* c, Voice* v, bool tracker) {
-    const int32_t base = c->panning;
-    if (tracker) {
-        v->panning = tracker_voice_panning(base, c->panning_envelope_value);
-    } else {
-        const int32_t depth = (128 - std::abs(base - 128)) / 32;
-        int32_t p = base + depth * (c->panning_envelope_value - 32);
-        if (p < 0) p = 0;
-        if (p > 255) p = 255;
-        v->panning = p;
-    }
-    set_gains(v, tracker);
+void update_panning(const Channel* c, Voice* v, const VoiceRules& rules) {
+    v->panning = rules.panning(c->panning, c->panning_envelope_value);
+    rules.gains(v);
 }
 
 int64_t linear_frequency_of(int32_t semitone_64ths) {
@@ -90,18 +68,8 @@ int64_t linear_frequency(FrequencyCache* cache, int32_t period, int32_t period_o
     return frequency;
 }
 
-void update_pitch(const Channel* c, const Module* m, Voice* v, bool tracker) {
-    int64_t f;
-    if (tracker) {
-        const int32_t period = tracker_output_period(m, c);
-        f = (m->flags & kSongLinearFrequencyTable) ? linear_frequency(&m->play->frequencies, period, 0)
-                                                   : tracker_amiga_frequency(period);
-    } else if (m->flags & kSongLinearFrequencyTable) {
-        f = linear_frequency(&m->play->frequencies, c->period, c->period_offset);
-    } else {
-        // 14317056, not 8363 * 1712, as the player has always used.
-        f = 14317056 / (static_cast<int64_t>(c->period) + c->period_offset);
-    }
+void update_pitch(const Channel* c, const Module* m, Voice* v, const VoiceRules& rules) {
+    int64_t f = rules.frequency(m, c);
     if (f < 100) f = 100;
     const uint64_t rate = m->play->geometry.rate;
     const uint64_t frequency = static_cast<uint64_t>(f);
@@ -117,15 +85,13 @@ void voice_table_reset(Voice* voices) {
     }
 }
 
-void voice_update(Channel* channel, Sample* sample, Module* module) {
+int64_t voice_linear_frequency(const Module* module, int32_t period, int32_t period_offset) {
+    return linear_frequency(&module->play->frequencies, period, period_offset);
+}
+
+void voice_update(Channel* channel, Sample* sample, Module* module, const VoiceRules& rules) {
     Voice* v = channel->voice;
-    const bool tracker = profile_is_tracker(module->profile);
-    if (tracker) {
-        if (tracker_output_period(module, channel) == 0) channel->update_flags &= ~kUpdatePitch;
-        if (module->global_volume_changed) channel->update_flags |= kUpdateVolume;
-    } else if (static_cast<int64_t>(channel->period) + channel->period_offset == 0) {
-        channel->update_flags &= ~kUpdatePitch;
-    }
+    rules.check_updates(channel, module);
     const uint8_t flags = channel->update_flags;
     if (flags & kUpdateTrigger) v = start_note(channel, v, sample, module->play->voices);
     // A note stopped by its sample offset: the old one fades out on its own
@@ -134,9 +100,9 @@ void voice_update(Channel* channel, Sample* sample, Module* module) {
         v = start_note(channel, v, &empty_sample, module->play->voices);
         v->sample = nullptr;
     }
-    if (flags & kUpdateVolume) update_volume(channel, module, v, tracker);
-    if (flags & kUpdatePanning) update_panning(channel, v, tracker);
-    if (flags & kUpdatePitch) update_pitch(channel, module, v, tracker);
+    if (flags & kUpdateVolume) update_volume(channel, module, v, rules);
+    if (flags & kUpdatePanning) update_panning(channel, v, rules);
+    if (flags & kUpdatePitch) update_pitch(channel, module, v, rules);
     if (flags & kUpdateRewind) {
         v->position = 0;
         v->start_offset = 0;

@@ -34,6 +34,25 @@ enum VoiceDirection : int32_t { kVoiceForward = 1, kVoiceBackward = 2 };
 constexpr int kVoiceBank = 32;
 constexpr int kVoiceCount = 2 * kVoiceBank;
 
-void voice_update(Channel* channel, Sample* sample, Module* module);
+// How a rule set turns a channel into its voice: what voice control does
+// the same for every set (note starts, the partner voice, ramps, the step
+// from a frequency) is voice.cpp's; these are the set's own.
+struct VoiceRules {
+    // Drops or adds updates to the channel's marks before they are made.
+    void (*check_updates)(Channel* channel, const Module* module);
+    // The global volume the voices use now.
+    int32_t (*global_volume)(const Module* module);
+    // The voice's left and right gains from its volume and panning.
+    void (*gains)(Voice* voice);
+    // The voice's panning from the channel's and its envelope's value.
+    int32_t (*panning)(int32_t panning, int32_t envelope);
+    // The frequency the channel's period plays at, in Hz.
+    int64_t (*frequency)(const Module* module, const Channel* channel);
+};
+
+void voice_update(Channel* channel, Sample* sample, Module* module, const VoiceRules& rules);
+// The linear table's frequency of a period moved by an offset, through the
+// player's cache of them.
+int64_t voice_linear_frequency(const Module* module, int32_t period, int32_t period_offset);
 // Clears the table and numbers the voices, each with a step of 1.0.
 void voice_table_reset(Voice* voices);

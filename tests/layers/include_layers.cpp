@@ -2,7 +2,12 @@
 // run downward only, from a layer to the layers below it, and that no files
 // include each other in a loop. Prints every fault and exits 1 when there
 // is one. Layers, low to high: platform; music, gfx and services; fx; host;
-// then the programs in apps. tests/ and bench/ are outside the check.
+// then the programs in apps. Inside the player, the replay's rule sets sit
+// between its lower parts (the song, modulators, voices, mixer) and the
+// driver that calls them through a table: a set includes the shared layer
+// and nothing of another set or of the driver, the shared layer includes no
+// set, and no other part of the player includes a set or the shared layer.
+// tests/ and bench/ are outside the check.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,12 +22,21 @@ namespace {
 struct LayerRule {
     const char* folder;  // the files under it; the longest matching folder decides
     std::vector<const char*> may_include;
+    // Folders or files inside what may_include allows that stay out of reach.
+    std::vector<const char*> never_include = {};
 };
 
 // What each folder's files may include (their own folder is always allowed).
 const LayerRule kLayerRules[] = {
     {"src/platform", {}},
-    {"src/music", {"src/platform", "include"}},
+    {"src/music", {"src/platform", "include"}, {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/shared"}},
+    {"src/music/rules", {"src/music", "src/platform", "include"}},
+    {"src/music/rules/shared", {"src/music", "src/platform", "include"},
+     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+    {"src/music/rules/exact", {"src/music", "src/platform", "include"},
+     {"src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+    {"src/music/rules/tracker", {"src/music", "src/platform", "include"},
+     {"src/music/rules/exact", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
     {"src/gfx", {"src/platform"}},
     {"src/services", {"src/platform"}},
     {"src/fx", {"src/gfx", "src/services", "src/platform"}},
@@ -118,7 +132,13 @@ const LayerRule* rule_for(const std::string& file) {
     return best;
 }
 
+bool names(const std::string& path, const char* folder_or_file) { return path == folder_or_file || under(path, folder_or_file); }
+
 bool rule_allows(const LayerRule& rule, const std::string& target) {
+    if (std::any_of(rule.never_include.begin(), rule.never_include.end(),
+                    [&](const char* kept_out) { return names(target, kept_out); })) {
+        return false;
+    }
     if (under(target, rule.folder)) return true;
     return std::any_of(rule.may_include.begin(), rule.may_include.end(),
                        [&](const char* folder) { return under(target, folder); });

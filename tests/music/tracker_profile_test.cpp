@@ -66,7 +66,7 @@ void with_volume_envelope(xmw::Instrument& instrument, std::vector<std::pair<uin
 
 const std::vector<ProfileCase>& cases() {
     static const std::vector<ProfileCase> table = {
-        // 1. Sample offset.
+        // Sample offset.
         {"9xx beyond the sample's end stops the note, and a portamento does not bring it back",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -82,7 +82,7 @@ const std::vector<ProfileCase>& cases() {
          },
          0, 13, start_frame, {512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 768},
          {512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512, 0}},
-        // 2. Note delay.
+        // Note delay.
         {"a delayed note without an instrument keeps the channel's volume",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1, volume_set(20));
@@ -131,7 +131,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 3));
          },
          0, 6, envelope, {64, 48, 32, 64, 64, 48}, {0, 0, 0, 64, 48, 32}},
-        // 3. Key-off.
+        // Key-off.
         {"a key-off beside a volume command fades out instead of falling silent",
          [](TestSong& t) {
              t.instrument().fadeout = 1024;
@@ -153,7 +153,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = note(kFileNoteKeyOff, 2);
          },
          6, 1, [](ReplayHarness& h) { return h.channel().volume * 1000 + h.voice().volume; }, {20000}, {48096}},
-        // 4. Kxx.
+        // Kxx.
         {"Kxx releases the note on tick xx",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -166,7 +166,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = note(kNote61, 1, 0, kEffectKeyOff, 0);
          },
          6, 1, [](ReplayHarness& h) { return h.channel().period * 10 + h.channel().key_off; }, {38401}, {46081}},
-        // 5. Tremor.
+        // Tremor.
         {"the tremor's counter does not move on tick 0",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1, 0, kEffectTremor, 0x12);
@@ -179,7 +179,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(2, 0) = note(0, 0, volume_set(40));
          },
          6, 7, audible, {1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 1}},
-        // 6. Retrigger.
+        // Retrigger.
         {"Rxy counts across rows from the note, its first tick included",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x04);
@@ -204,7 +204,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 1) = ext(kExtendedPatternDelay, 1);
          },
          0, 12, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32}, {0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0}},
-        // 7. Fine volume slides.
+        // Fine volume slides.
         {"ECx cuts on every repetition of a pattern-delayed row",
          [](TestSong& t) {
              t.instrument().samples[0].volume = 20;
@@ -223,7 +223,7 @@ const std::vector<ProfileCase>& cases() {
          6, 19, [](ReplayHarness& h) { return h.m()->tick == 1 ? h.channel().volume : -1; },
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 52, -1, -1, -1, -1, -1, 50},
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 54, -1, -1, -1, -1, -1, 52}},
-        // 8. Tone portamento.
+        // Tone portamento.
         {"tone portamento keeps its direction and sits on a target it has passed",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -238,7 +238,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 1));
          },
          6, 3, period, {3840, 3840, 3840}, {4608, 4544, 4480}},
-        // 9. Notes out of range.
+        // Notes out of range.
         {"a note transposed beyond the tracker's range is ignored",
          [](TestSong& t) {
              t.instrument().samples[0].relative_note = 40;
@@ -246,7 +246,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = note(90, 1);
          },
          6, 1, period, {-576}, {2048}},
-        // 10. 16-bit periods.
+        // 16-bit periods.
         {"portamento up stops at period 1",
          [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0xFF); },
          0, 6, period, {4608, 3588, 2568, 1548, 528, 56}, {4608, 3588, 2568, 1548, 528, 1}},
@@ -256,7 +256,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);
          },
          30, 1, period, {7680 + 30 * 1020}, {31999}},
-        // 11. Tremolo's ramp.
+        // Tremolo's ramp.
         {"the tremolo's ramp turns with the vibrato's phase",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1, volume_set(32), kEffectVibrato, 0x81);  // vibrato ends at -24
@@ -264,7 +264,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(2, 0) = effect(kEffectTremolo, 0x8F);
          },
          13, 5, volume_offset, {0, 15, 30, 32, -32}, {32, 32, 29, 14, -32}},
-        // 12. Set envelope position.
+        // Set envelope position.
         {"Lxx onto a sustain point holds there until release",
          [](TestSong& t) {
              with_volume_envelope(t.instrument(), {{0, 64}, {10, 0}}, kEnvelopeOn | kEnvelopeSustain, 0);
@@ -272,7 +272,7 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = effect(kEffectSetEnvelopePosition, 0);
          },
          6, 6, envelope, {64, 57, 51, 44, 38, 32}, {64, 64, 64, 64, 64, 64}},
-        // 13. Pan law.
+        // Pan law.
         {"square-root pan law",
          [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1); },
          0, 1, [](ReplayHarness& h) { return h.voice().gain_left * 1000 + h.voice().gain_right; }, {58037}, {75060}},
@@ -283,14 +283,14 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 1, [](ReplayHarness& h) { return h.voice().panning; }, {148}, {150}},
-        // 14. Global volume.
+        // Global volume.
         {"Gxx reaches a channel processed after it from the next tick",
          [](TestSong& t) {
              t.cell(0, 1) = note(kNote49, 1);
              t.cell(1, 0) = effect(kEffectSetGlobalVolume, 0x20);
          },
          6, 2, channel_voice_volume(1), {48, 48}, {96, 48}},
-        // 15. Instrument number without a note.
+        // Instrument number without a note.
         {"an instrument number without a note keeps the playing instrument's envelope",
          [](TestSong& t) {
              xmw::Instrument enveloped = t.instrument();

@@ -3,6 +3,7 @@
 
 #include "music/channel.h"
 #include "music/play_state.h"
+#include "music/rules/exact/exact_rules.h"
 
 namespace {
 class VoiceControl : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     }
     void update(uint8_t flags) {
         channel.update_flags = flags;
-        voice_update(&channel, &sample, &module);
+        voice_update(&channel, &sample, &module, kExactVoice);
     }
     PlayState play;
     Voice* voice_table = play.voices;

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "music/modulators.h"
-#include "music/replay.h"
-#include "music/tracker_rules.h"
+#include "music/rules/tracker/tracker_rules.h"
 
 namespace {
 // Portamento slides keep FastTracker 2's 16-bit period between these.
@@ -95,16 +94,8 @@ bool extended_row(const RowContext& r, uint8_t x, uint8_t y) {
             replay_remember(&c->fine_down_memory, y);
             slide_period_down(c, 4 * c->fine_down_memory);
             return true;
-        case kExtendedFineVolumeUp:
-            replay_remember(&c->fine_volume_memory, y);
-            c->volume = std::min(c->volume + c->fine_volume_memory, 64);
-            c->update_flags |= kUpdateVolume;
-            return true;
-        case kExtendedFineVolumeDown:
-            replay_remember(&c->fine_volume_down_memory, y);
-            c->volume = std::max(c->volume - c->fine_volume_down_memory, 0);
-            c->update_flags |= kUpdateVolume;
-            return true;
+        case kExtendedFineVolumeUp: replay_fine_volume_up(c, &c->fine_volume_memory, y); return true;
+        case kExtendedFineVolumeDown: replay_fine_volume_down(c, &c->fine_volume_down_memory, y); return true;
         case kExtendedRetrigger:
             if (y == 0) c->update_flags |= kUpdatePitch | kUpdateVolume | kUpdateTrigger;
             return true;
@@ -207,7 +198,8 @@ void tracker_volume_column_tick(Channel* c, uint8_t v) {
     }
 }
 
-bool tracker_effect_row(const RowContext& r) {
+namespace {
+bool own_effect_row(const RowContext& r) {
     Channel* c = r.c;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
@@ -220,18 +212,12 @@ bool tracker_effect_row(const RowContext& r) {
         case kEffectKeyOff: return true;  // on its tick (K00: tracker_row.cpp)
         case kEffectSetEnvelopePosition: set_envelope_position(c, r.instrument, param); return true;
         case kEffectMultiRetrigger:
-            if (param) {
-                c->retrig_volume_code = x;
-                c->retrig_interval = y;
-            }
+            replay_set_retrigger(c, param);
             // The first tick counts, unless the volume column has a command.
             if (r.cell->volume == 0) multi_retrigger_tick(c);
             return true;
         case kEffectTremor:
-            if (param) {
-                c->tremor_on = static_cast<uint8_t>(x + 1);
-                c->tremor_off = static_cast<uint8_t>(y + 1);
-            }
+            replay_set_tremor(c, param);
             return true;
         case kEffectExtraFinePortamento:
             if (x == kExtraFinePortamentoUp) {
@@ -246,7 +232,7 @@ bool tracker_effect_row(const RowContext& r) {
     }
 }
 
-bool tracker_effect_tick(const RowContext& r) {
+bool own_effect_tick(const RowContext& r) {
     Channel* c = r.c;
     const uint8_t param = r.cell->param;
     const uint8_t x = param >> 4, y = param & 15;
@@ -270,4 +256,13 @@ bool tracker_effect_tick(const RowContext& r) {
         case kEffectTremor: tremor_tick(c); return true;
         default: return false;
     }
+}
+}  // namespace
+
+void tracker_effect_row(const RowContext& r) {
+    if (!own_effect_row(r)) replay_effect_row(r);
+}
+
+void tracker_effect_tick(const RowContext& r) {
+    if (!own_effect_tick(r)) replay_effect_tick(r);
 }

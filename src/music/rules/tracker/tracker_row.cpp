@@ -3,9 +3,7 @@
 // tremor's lasting mute.
 #include <algorithm>
 
-#include "music/replay.h"
-#include "music/tracker_rules.h"
-#include "music/voice.h"
+#include "music/rules/tracker/tracker_rules.h"
 
 namespace {
 // A cell read on the row's first tick, or on the tick its note delay names.
@@ -119,7 +117,7 @@ Lookup read_cell(Module* m, Channel* c, const PatternCell& cell, CellTime time) 
 void finish_channel(Module* m, Channel* c, const Lookup& found) {
     tracker_auto_vibrato_apply(c, found.instrument);
     if (c->tremor_muted) c->volume_offset = -c->volume;
-    voice_update(c, found.sample, m);
+    voice_update(c, found.sample, m, kTrackerVoice);
 }
 }  // namespace
 
@@ -148,7 +146,7 @@ void tracker_row_channel(Module* m, Channel* c, const PatternCell* stored) {
     replay_step_envelopes(c, found.instrument);
     replay_step_fadeout(c, found.instrument);
     const RowContext r{m, c, &cell, found.sample, found.instrument, 0, 0, 0};
-    if (!tracker_effect_row(r)) replay_effect_row(r);
+    tracker_effect_row(r);
     finish_channel(m, c, found);
 }
 
@@ -169,7 +167,7 @@ void tracker_tick_channel(Module* m, Channel* c, const PatternCell* cell) {
         replay_step_fadeout(c, found.instrument);
         tracker_volume_column_tick(c, cell->volume);
         const RowContext r{m, c, cell, found.sample, found.instrument, 0, 0, 0};
-        if (!tracker_effect_tick(r)) replay_effect_tick(r);
+        tracker_effect_tick(r);
     }
     finish_channel(m, c, found);
 }

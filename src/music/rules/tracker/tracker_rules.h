@@ -1,11 +1,16 @@
-// The tracker profile: songs played as FastTracker 2 played them. The
-// replay and voice control call these at the points where its rules part
-// from the exact profile's; everything else both profiles share.
+// The tracker rules: songs played as FastTracker 2 played them. Where
+// FastTracker 2 played an effect as every set does, these call the shared
+// layer's action.
 #pragma once
 #include <cstdint>
 
 #include "music/channel.h"
-#include "music/replay_parts.h"
+#include "music/rules/rule_set.h"
+#include "music/rules/shared/shared_rules.h"
+#include "music/voice.h"
+
+extern const RuleSet kTrackerRules;
+extern const VoiceRules kTrackerVoice;
 
 // Tracker notes run over FastTracker 2's ten octaves (0-based, after the
 // sample's relative note); one outside is not played.
@@ -20,11 +25,10 @@ void tracker_tick_start(Module* m);
 // that of the note that sounds, not one named without a note since.
 Lookup tracker_lookup(const Module* m, const Channel* c);
 
-// tracker_effects.cpp: the effects and volume-column commands FastTracker 2
-// played otherwise. The row and tick actions return true when they handled
-// the cell's effect; otherwise the exact profile's action applies.
-bool tracker_effect_row(const RowContext& r);
-bool tracker_effect_tick(const RowContext& r);
+// tracker_effects.cpp: the effects and volume-column commands, FastTracker
+// 2's own where it played them otherwise, the shared ones where not.
+void tracker_effect_row(const RowContext& r);
+void tracker_effect_tick(const RowContext& r);
 void tracker_volume_column_row(Channel* c, uint8_t volume);
 void tracker_volume_column_tick(Channel* c, uint8_t volume);
 // Releases the note: silent at once without a volume envelope.
@@ -41,12 +45,5 @@ void tracker_auto_vibrato_apply(Channel* c, const Instrument* instrument);
 // repetition of a pattern-delayed row.
 int32_t tracker_row_tick(const Module* m);
 
-// tracker_voice.cpp: voice control's parts.
+// tracker_voice.cpp: voice control's parts (kTrackerVoice) and the tick's length.
 int32_t tracker_frames_per_tick(uint32_t rate, int32_t bpm);
-// Square-root pan law: the voice's gains from its volume and panning.
-void tracker_voice_gains(Voice* v);
-int32_t tracker_voice_panning(int32_t panning, int32_t envelope);
-// The period the voice plays: FastTracker 2's 16-bit output period; 0 for none.
-int32_t tracker_output_period(const Module* m, const Channel* c);
-// The Amiga table's frequency of a period.
-int64_t tracker_amiga_frequency(int32_t period);

@@ -1,0 +1,20 @@
+// A set of replay rules: what a song's channels do on their rows and
+// ticks, and how long a tick lasts. The driver (replay.cpp) moves the song
+// and calls the set its song was loaded with, through this table; each set
+// builds on the shared layer (rules/shared) and on nothing of another set.
+#pragma once
+#include <cstdint>
+
+#include "music/module.h"
+
+struct Channel;
+
+struct RuleSet {
+    // A channel's row on its first tick, and its cell on the later ticks.
+    // The song's flow (B, D, E6, EE, F) is the driver's, not a set's.
+    void (*row_channel)(Module* module, Channel* channel, const PatternCell* cell);
+    void (*tick_channel)(Module* module, Channel* channel, const PatternCell* cell);
+    // At the start of every tick, before its row or its effects; may be null.
+    void (*tick_start)(Module* module);
+    int32_t (*frames_per_tick)(uint32_t rate, int32_t bpm);
+};

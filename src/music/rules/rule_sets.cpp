@@ -1,0 +1,8 @@
+#include "music/rules/rule_sets.h"
+
+#include "music/rules/exact/exact_rules.h"
+#include "music/rules/tracker/tracker_rules.h"
+
+const RuleSet* rule_set_for(PlayProfile profile) {
+    return profile == PlayProfile::tracker ? &kTrackerRules : &kExactRules;
+}

@@ -1,0 +1,2 @@
+// A rule set that calls back into the driver.
+#include "music/replay.h"
