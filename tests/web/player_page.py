@@ -1,20 +1,22 @@
 #!/usr/bin/python3
 """player.html from disk in headless Chromium: a test song opened through the
-file picker plays, its title shows and the view moves (position, the
-tracker view's heard row, the channels' meters); space pauses and plays
-on, the right arrow goes to the next order, . and , ten seconds on and back; the time slider seeks,
-and what the page hands its worklet from there equals `quillfen-xm render
---start` at the time asked; files play in the tracker profile and the
-profile switch plays the song on in exact from the same frame, as `render
---profile exact --start` renders it, and the next file opens in the profile
-chosen; a channel clicked falls silent at once; a
-damaged file (a channel count out of range) and a file that is no XM get
-the loader's reason on the page (the same words quillfen-xm gives), and the
-next good file plays; behind another tab the sound goes on without a gap;
-at its end every meter falls to nothing; no console errors.
+file picker plays, its title shows and the view moves (the position line
+and the tracker view's heard row name the row heard, the channels' meters
+move); space pauses and plays on, the right arrow goes to the next order, . and
+, ten seconds on and back; the time slider seeks, and what the page hands its
+worklet from there equals `quillfen-xm render --start` at the time asked;
+files play in the tracker profile and the profile switch plays the song on
+in exact from the same frame, as `render --profile exact --start` renders
+it, and the next file opens in the profile chosen; a channel clicked falls
+silent at once; behind another tab the sound goes on without a gap;
+at its end every meter falls to nothing; a damaged file (a channel
+count out of range) and a file that is no XM get the loader's reason on
+the page (the same words quillfen-xm gives), and the next good file plays;
+no console errors.
 
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -66,9 +68,33 @@ def plays(browser, what):
         fail("%s: the time stands still (%s then %s)" % (what, first, later))
     if (later["order"], later["row"]) == (first["order"], first["row"]):
         fail("%s: the row stands still at %s" % (what, first))
-    shown = browser.element("position").text
-    if "row %d" % later["row"] not in shown and "row" not in shown:
-        fail("%s: the page does not show the position: %r" % (what, shown))
+    shows_the_position(browser, what)
+
+
+def drawn(browser):
+    """The position line, the tracker view's heard row and the view the page
+    drew them from: read in the frame after the page drew, before anything
+    could move the view on."""
+    return browser.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "requestAnimationFrame(() => {"
+        "  const now = document.querySelector('#rows .now');"
+        "  done({ position: document.getElementById('position').textContent,"
+        "         now: now ? now.textContent : '', view: window.quillfenPlayer.view() });"
+        "});"
+    )
+
+
+def shows_the_position(browser, what):
+    """The position line names the order, pattern and row heard."""
+    for _ in range(5):
+        page = drawn(browser)
+        v = page["view"]
+        shown = re.search(r"order (\d+)\s+pattern (\d+)\s+row (\d+)", page["position"])
+        if not shown or tuple(int(n) for n in shown.groups()) != (v["order"], v["pattern"], v["row"]):
+            fail("%s: the page shows %r while order %d, pattern %d, row %d is heard" %
+                 (what, page["position"], v["order"], v["pattern"], v["row"]))
+        time.sleep(0.13)
 
 
 def tracker_row(browser):
@@ -86,10 +112,12 @@ def views_over(browser, seconds):
 
 def shows_the_view(browser):
     """The tracker view's heard row is the row heard, and it scrolls; meters move."""
+    for _ in range(5):
+        page = drawn(browser)
+        if not page["now"].startswith("%3d|" % page["view"]["row"]):
+            fail("the tracker view marks %r while row %d is heard" % (page["now"], page["view"]["row"]))
+        time.sleep(0.13)
     first = tracker_row(browser)
-    v = view(browser)
-    if not first.startswith("%3d|" % v["row"]) and not first.startswith("%3d|" % (v["row"] - 1)):
-        fail("the tracker view shows %r at row %d" % (first, v["row"]))
     seen = views_over(browser, 1.0)
     if tracker_row(browser) == first:
         fail("the tracker view stands still at %r" % first)
@@ -178,6 +206,8 @@ def ends_quiet(browser):
 def keys_work(browser):
     """Keys as in quillfen-xm play: space pauses and plays on, right goes to the next order."""
     body = browser.driver.find_element("tag name", "body")
+    # From the song's start, so that ten seconds on from the next order is still in the song.
+    set_slider(browser, 0.2)
     body.send_keys(" ")
     paused = browser.wait_for("the pause", lambda: (view(browser) or {}).get("paused") and view(browser), 5)
     time.sleep(0.8)
