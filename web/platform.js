@@ -229,5 +229,37 @@ const QuillfenPlatform = (() => {
         return wasm;
     }
 
-    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas, wasmBinary };
+    // What a page needs of the browser, asked before it starts: a browser
+    // without one of them (Safari before 16.4, Firefox before 113) would
+    // otherwise fail halfway, with nothing on the page to say why. The
+    // WebAssembly probe is a module of one 128-bit vector instruction, which
+    // the pages' own WebAssembly uses throughout.
+    const vectorProbe = new Uint8Array([
+        0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+    ]);
+    function lacking(needs = {}) {
+        const missing = [];
+        if (typeof WebAssembly !== "object" || !WebAssembly.validate(vectorProbe)) {
+            missing.push("run its program (WebAssembly with vector instructions)");
+        }
+        if (typeof DecompressionStream !== "function") missing.push("unpack its program (DecompressionStream)");
+        if (!(window.AudioContext || window.webkitAudioContext) || typeof AudioWorkletNode !== "function") {
+            missing.push("play its sound (Web Audio with AudioWorklet)");
+        }
+        if (needs.webgl2 && typeof WebGL2RenderingContext !== "function") missing.push("draw its pictures (WebGL 2)");
+        if (!missing.length) return "";
+        const list = missing.length > 1 ? missing.slice(0, -1).join(", ") + " or " + missing[missing.length - 1] : missing[0];
+        return (
+            "This browser is too old for this page: it cannot " + list + ". " +
+            "A newer browser plays it: Chrome or Edge 91, Firefox 113, Safari 16.4 or later."
+        );
+    }
+
+    // A failure's reason in a sentence (emscripten's aborts say more than a reader needs).
+    function reason(error) {
+        const text = String(error && error.message ? error.message : error);
+        return text.replace(/\. Build with -s ASSERTIONS=1 for more info\.?$/, "").replace(/^Aborted\((.*)\)$/s, "$1");
+    }
+
+    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas, wasmBinary, lacking, reason };
 })();

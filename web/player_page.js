@@ -241,13 +241,37 @@
         });
     }
 
+    // The title says why the player does not start: a browser that lacks
+    // what it needs is told before it tries, a failure on the way after.
+    function showProblem(text, hint) {
+        $("problem").textContent = text;
+        $("problem").hidden = !text;
+        $("start-hint").hidden = !hint;
+    }
+
     let starting = false;
     async function start() {
-        if (starting) return;
+        if (starting || module) return;
+        const lacks = QuillfenPlatform.lacking();
+        if (lacks) {
+            showProblem(lacks, false);
+            return;
+        }
         starting = true;
+        showProblem("", true);
+        let made = null;
+        try {
+            soundOn = await QuillfenPlatform.sound.prepare(rate);
+            made = await QuillfenPlayerModule({ platform: QuillfenPlatform, wasmBinary: await QuillfenPlatform.wasmBinary() });
+        } catch (error) {
+            console.warn("quillfen: the player did not start: " + error);
+            showProblem("The player did not start: " + QuillfenPlatform.reason(error) + ". Click to try again.", false);
+            return;
+        } finally {
+            starting = false;
+        }
+        module = made;
         $("title").hidden = true;
-        soundOn = await QuillfenPlatform.sound.prepare(rate);
-        module = await QuillfenPlayerModule({ platform: QuillfenPlatform, wasmBinary: await QuillfenPlatform.wasmBinary() });
         $("player").hidden = false;
         if (!soundOn) refuse("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here.");
         wire();
@@ -259,7 +283,10 @@
 
     // Browsers start sound only after a click or a key.
     $("title").addEventListener("click", start);
-    window.addEventListener("keydown", start, { once: true });
+    window.addEventListener("keydown", () => {
+        if (!module) start();
+    });
+    showProblem(QuillfenPlatform.lacking(), !QuillfenPlatform.lacking());
 
     // For tests and the curious: what the page shows, as data.
     window.quillfenPlayer = {

@@ -21,30 +21,61 @@
         $("again").focus();
     };
 
+    // The title says why the presentation does not run: a browser that
+    // lacks what it needs is told before it tries, a failure on the way
+    // after, and a click tries again.
+    function showProblem(text, hint) {
+        $("problem").textContent = text;
+        $("problem").hidden = !text;
+        $("start-hint").hidden = !hint;
+        if (text) {
+            $("closing").hidden = true;
+            $("title").hidden = false;
+        }
+    }
+
+    function failed(what, error) {
+        running = false;
+        console.warn("quillfen: " + what + ": " + error);
+        showProblem("The presentation " + what + ": " + QuillfenPlatform.reason(error) + ". Click to try again.", false);
+    }
+
     async function start() {
         if (running) return;
+        const lacks = QuillfenPlatform.lacking({ webgl2: true });
+        if (lacks) {
+            showProblem(lacks, false);
+            return;
+        }
         running = true;
         Object.assign(run, { startedAt: performance.now(), firstFrameAt: 0, frames: 0, exitCode: null });
         run.runs++;
+        let module;
+        try {
+            // Without Web Audio the presentation says so itself and runs silent.
+            await QuillfenPlatform.sound.prepare(44100);
+            module = await QuillfenModule({
+                platform: QuillfenPlatform,
+                wasmBinary: await QuillfenPlatform.wasmBinary(),
+                canvas,
+                preRun: [
+                    (m) => {
+                        if (QuillfenPlatform.options.testClock) m.ENV.QUILLFEN_TEST_CLOCK = QuillfenPlatform.options.testClock;
+                    },
+                ],
+            });
+        } catch (error) {
+            failed("did not start", error);
+            return;
+        }
+        showProblem("", true);
         $("title").hidden = true;
         $("closing").hidden = true;
-        // Without Web Audio the presentation says so itself and runs silent.
-        await QuillfenPlatform.sound.prepare(44100);
-        const module = await QuillfenModule({
-            platform: QuillfenPlatform,
-            wasmBinary: await QuillfenPlatform.wasmBinary(),
-            canvas,
-            preRun: [
-                (m) => {
-                    if (QuillfenPlatform.options.testClock) m.ENV.QUILLFEN_TEST_CLOCK = QuillfenPlatform.options.testClock;
-                },
-            ],
-        });
         // A fresh instance for every run: the presentation starts from
         // nothing, as a program does. Its end unwinds the instance with an
         // ExitStatus: that is the end of the run, not an error.
         module.ccall("main", "number", ["number", "number"], [0, 0], { async: true }).catch((error) => {
-            if (!(error && error.name === "ExitStatus")) throw error;
+            if (!(error && error.name === "ExitStatus")) failed("stopped", error);
         });
     }
 
@@ -53,6 +84,7 @@
         if (!$("title").hidden && event.key !== "Escape") start();
     });
     $("again").addEventListener("click", start);
+    showProblem(QuillfenPlatform.lacking({ webgl2: true }), !QuillfenPlatform.lacking({ webgl2: true }));
 
     window.quillfenPresentation = run;
 })();
