@@ -223,7 +223,8 @@
             sliding = false;
             if (song) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
         });
-        // The keys of quillfen-xm play.
+        // The keys of quillfen-xm play (apps/quillfen-xm/play_keys.cpp), as
+        // its manual gives them: up goes back, down on, as a tracker's rows run down the screen.
         window.addEventListener("keydown", (event) => {
             const target = event.target || {};
             if ((target.tagName === "INPUT" && target.type !== "range") || target.tagName === "SELECT") return;
@@ -231,8 +232,8 @@
             if (event.key === " ") togglePause();
             else if (event.key === "ArrowLeft") step(-1);
             else if (event.key === "ArrowRight") step(1);
-            else if (event.key === "ArrowUp" || event.key === ".") skip(10);
-            else if (event.key === "ArrowDown" || event.key === ",") skip(-10);
+            else if (event.key === "ArrowUp" || event.key === "," || event.key === "<") skip(-10);
+            else if (event.key === "ArrowDown" || event.key === "." || event.key === ">") skip(10);
             else if (channel >= 0 && song && channel < song.channels) {
                 toggleMute(channel, $("channels").children[channel]);
             } else if (event.key === "q" || event.key === "Q") stop();

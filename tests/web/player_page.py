@@ -2,8 +2,9 @@
 """player.html from disk in headless Chromium: a test song opened through the
 file picker plays, its title shows and the view moves (the position line
 and the tracker view's heard row name the row heard, the channels' meters
-move); space pauses and plays on, the right arrow goes to the next order, . and
-, ten seconds on and back; the time slider seeks, and what the page hands its
+move); space pauses and plays on, the right arrow goes to the next order;
+up, comma and < go ten seconds back, down, full stop and > ten seconds on,
+as in quillfen-xm play; the time slider seeks, and what the page hands its
 worklet from there equals `quillfen-xm render --start` at the time asked;
 files play in the tracker profile and the profile switch plays the song on
 in exact from the same frame, as `render --profile exact --start` renders
@@ -225,6 +226,40 @@ def keys_work(browser):
     browser.wait_for("ten seconds back", lambda: view(browser)["seconds"] < before + 5, 5)
 
 
+# The keys that move the time ten seconds, as quillfen-xm play reads them
+# (apps/quillfen-xm/play_keys.cpp, its manual): up, comma and < back; down,
+# full stop and > on.
+TIME_KEYS = (("\ue013", "up", -10), ("\ue015", "down", 10), (",", ",", -10), (".", ".", 10), ("<", "<", -10),
+             (">", ">", 10))
+
+
+def seconds_after(browser, what, check, seconds=3):
+    """Waits for the view's time to pass check; fails with the time it shows."""
+    end = time.time() + seconds
+    while time.time() < end:
+        now = view(browser)["seconds"]
+        if check(now):
+            return now
+        time.sleep(0.05)
+    fail("%s: the view says %.3f s" % (what, view(browser)["seconds"]))
+
+
+def time_keys(browser):
+    """Paused, each key moves the time exactly ten seconds, the way quillfen-xm does."""
+    body = browser.driver.find_element("tag name", "body")
+    if not view(browser)["paused"]:
+        body.send_keys(" ")
+        browser.wait_for("the pause", lambda: view(browser)["paused"], 5)
+    for key, name, by in TIME_KEYS:
+        start = set_slider(browser, 7.5 - by / 2)
+        seconds_after(browser, "the slider at %.3f s" % start, lambda now: abs(now - start) < 0.01)
+        body.send_keys(key)
+        seconds_after(browser, "%s from %.3f s (to go %+d s)" % (name, start, by),
+                      lambda now: abs(now - (start + by)) < 0.01)
+    print("time keys: " + ", ".join("%s %+d s" % (name, by) for _, name, by in TIME_KEYS))
+    body.send_keys(" ")
+
+
 def plays_on_hidden(browser):
     """Behind another tab (no frames, timers about once a second) the sound goes on without a gap."""
     before = browser.js("return QuillfenPlatform.sound.played")
@@ -268,6 +303,7 @@ try:
     shows_the_view(browser)
     keys_work(browser)
     browser.screenshot(os.path.join(out, "playing.png"))
+    time_keys(browser)
     seek_lands(browser, song)
     profile_switches(browser, song)
     mute_silences(browser)
