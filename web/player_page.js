@@ -16,6 +16,13 @@
     const tracker = 1;
     let fileProfile = tracker;
     let builtIn = false;
+    // The largest file the page opens. The library takes up to 2 GiB, but the
+    // page's WebAssembly memory (2 GiB at most, less on a phone) holds a song
+    // about four times over while it loads: the bytes handed in, the copy
+    // kept for the profile switch and the samples at 16 bits, next to the
+    // song playing. Songs in the wild stay well below this.
+    const mostMiB = 64;
+    const mostBytes = mostMiB * 1024 * 1024;
 
     function call(name, ...args) {
         return module["_" + name](...args);
@@ -34,9 +41,35 @@
         $("refusal").textContent = text;
     }
 
+    // A file's size for a reader, rounded up: a file a byte over the limit is not "64.0 MiB".
+    function size(bytes) {
+        if (bytes < 1024 * 1024) return Math.ceil(bytes / 1024) + " KiB";
+        return (Math.ceil((bytes / (1024 * 1024)) * 10) / 10).toFixed(1) + " MiB";
+    }
+
+    async function openFile(file) {
+        if (file.size > mostBytes) {
+            refuse(file.name + ": too large to open here (" + size(file.size) + "; this page opens XM files up to " +
+                mostMiB + " MiB)");
+            return;
+        }
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (error) {
+            refuse(file.name + ": the browser did not read it (" + QuillfenPlatform.reason(error) + ")");
+            return;
+        }
+        loadBytes(bytes, file.name);
+    }
+
     // Bytes of a file, into the module's memory and through the loader.
     function loadBytes(bytes, label) {
         const at = call("malloc", Math.max(1, bytes.length));
+        if (!at) {
+            refuse(label + ": not enough memory left to open it (" + size(bytes.length) + ")");
+            return false;
+        }
         module.HEAPU8.set(bytes, at);
         const loaded = call("qfw_load", at, bytes.length, fileProfile);
         call("free", at);
@@ -193,8 +226,8 @@
     function wire() {
         $("file").addEventListener("change", async (event) => {
             const file = event.target.files[0];
-            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
             event.target.value = "";
+            if (file) await openFile(file);
         });
         const drop = $("drop");
         document.addEventListener("dragover", (event) => {
@@ -206,7 +239,7 @@
             event.preventDefault();
             drop.classList.remove("over");
             const file = event.dataTransfer.files[0];
-            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+            if (file) await openFile(file);
         });
         $("embedded").addEventListener("click", () => {
             if (call("qfw_load_embedded", exact)) {
@@ -289,9 +322,11 @@
     });
     showProblem(QuillfenPlatform.lacking(), !QuillfenPlatform.lacking());
 
-    // For tests and the curious: what the page shows, as data.
+    // For tests and the curious: what the page shows, as data, and the
+    // module itself (a test stands in for its functions to fail them).
     window.quillfenPlayer = {
         song: () => song,
         view: () => (song ? json("qfw_view_json") : null),
+        module: () => module,
     };
 })();

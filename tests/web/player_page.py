@@ -12,7 +12,8 @@ it, and the next file opens in the profile chosen; a channel clicked falls
 silent at once; behind another tab the sound goes on without a gap;
 at its end every meter falls to nothing; a damaged file (a channel
 count out of range) and a file that is no XM get the loader's reason on
-the page (the same words quillfen-xm gives), and the next good file plays;
+the page (the same words quillfen-xm gives), a file over 64 MiB and one
+the memory has no room for the page's own, and the next good file plays;
 no console errors.
 
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
@@ -38,6 +39,14 @@ with open(damaged, "wb") as f:
 not_xm = os.path.join(out, "notes.xm")
 with open(not_xm, "w") as f:
     f.write("these are notes about a song, not a song\n" * 20)
+# One byte beyond the most the page opens (sparse: it takes no room on disk).
+huge = os.path.join(out, "huge.xm")
+with open(huge, "wb") as f:
+    f.truncate(64 * 1024 * 1024 + 1)
+# A good song, for when the module's memory has no room for it.
+roomless = os.path.join(out, "roomless.xm")
+with open(roomless, "wb") as f:
+    f.write(image)
 
 
 def loader_reason(path):
@@ -317,6 +326,22 @@ try:
         if reason not in shown or os.path.basename(path) not in shown:
             fail("for %s the page says %r, the loader %r" % (path, shown, reason))
         print("refused %s: %s" % (os.path.basename(path), shown))
+    # Refused by the page before the loader sees them: a file beyond its
+    # limit, and one the module's memory has no room for (malloc fails).
+    no_room = "const m = window.quillfenPlayer.module(), malloc = m._malloc; m._malloc = () => { m._malloc = malloc; return 0; };"
+    for path, before, words in ((huge, "", "this page opens XM files up to 64 MiB"),
+                                (roomless, no_room, "not enough memory left to open it")):
+        if before:
+            browser.js(before)
+        open_file(browser, path)
+        name = os.path.basename(path)
+        shown = browser.wait_for("the refusal of " + name, lambda: name in browser.element("refusal").text and
+                                 browser.element("refusal").text, 10)
+        if words not in shown:
+            fail("for %s the page says %r" % (name, shown))
+        if browser.js("return window.quillfenPlayer.song().label") != "test.xm":
+            fail("refusing %s, the page dropped the song it had" % name)
+        print("refused %s: %s" % (name, shown))
     browser.screenshot(os.path.join(out, "refused.png"))
 
     open_file(browser, song)
