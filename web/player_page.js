@@ -41,6 +41,11 @@
         $("refusal").textContent = text;
     }
 
+    // Why nothing is heard, when nothing is: it stays until sound plays.
+    function soundNote(text) {
+        $("sound-note").textContent = text;
+    }
+
     // A file's size for a reader, rounded up: a file a byte over the limit is not "64.0 MiB".
     function size(bytes) {
         if (bytes < 1024 * 1024) return Math.ceil(bytes / 1024) + " KiB";
@@ -83,31 +88,40 @@
     }
 
     // The song playing, again in the other profile, on from the time heard,
-    // with the same channels muted and paused if it was.
+    // with the same channels muted and paused if it was. When it does not
+    // load again, the one before plays on, and the menu goes back to it.
     function switchProfile(profile) {
         if (!song) return;
         const view = json("qfw_view_json");
         const wasMuted = [...muted];
-        if (!builtIn) fileProfile = profile;
         if (!call("qfw_reload", profile)) {
-            refuse(song.label + ": " + module.UTF8ToString(call("qfw_refusal")));
+            const why = module.UTF8ToString(call("qfw_refusal"));
+            refuse(song.label + ": it did not load in the " + (profile === exact ? "exact" : "tracker") + " profile" +
+                (why ? " (" + why + ")" : "") + "; it plays on as before");
+            $("profile").value = String(profileOf(song));
             return;
         }
+        if (!builtIn) fileProfile = profile;
         started(song.label, view.paused);
         wasMuted.forEach((c) => toggleMute(c, $("channels").children[c]));
         call("qfw_seek_seconds", Math.min(view.frame / rate, song.seconds));
+    }
+
+    function profileOf(described) {
+        return described.profile === "exact" ? exact : tracker;
     }
 
     function started(label, paused = false) {
         refuse("");
         song = json("qfw_info_json");
         song.label = label;
-        $("profile").value = String(song.profile === "exact" ? exact : tracker);
+        $("profile").value = String(profileOf(song));
         muted.clear();
         shownPattern = -1;
         describe();
-        if (soundOn && !call("qfw_play", paused ? 1 : 0)) refuse("The sound device did not open.");
-        $("play").textContent = paused ? "Play" : "Pause";
+        if (!soundOn) return;
+        if (call("qfw_play", paused ? 1 : 0)) soundNote("");
+        else soundNote("The sound device did not open: the song shows here, but does not play.");
     }
 
     function describe() {
@@ -144,27 +158,39 @@
         call("qfw_mute", c, mute ? 1 : 0);
     }
 
-    function togglePause() {
-        if (!song) return;
+    // The view while a sound device has the song; null while none does (no
+    // song, or no sound), when the controls have nothing to move.
+    function playingView() {
+        if (!song) return null;
         const view = json("qfw_view_json");
+        return view.playing ? view : null;
+    }
+
+    function togglePause() {
+        const view = playingView();
+        if (!view) return;
         call("qfw_pause", view.paused ? 0 : 1);
-        $("play").textContent = view.paused ? "Pause" : "Play";
     }
 
     function step(by) {
-        if (song) call("qfw_step_order", by);
+        if (playingView()) call("qfw_step_order", by);
     }
 
     function skip(seconds) {
-        if (!song) return;
-        const view = json("qfw_view_json");
-        call("qfw_seek_seconds", Math.min(Math.max(0, view.seconds + seconds), song.seconds));
+        const view = playingView();
+        if (view) call("qfw_seek_seconds", Math.min(Math.max(0, view.seconds + seconds), song.seconds));
     }
 
     function stop() {
-        if (!song) return;
-        call("qfw_pause", 1);
-        $("play").textContent = "Play";
+        if (playingView()) call("qfw_pause", 1);
+    }
+
+    // The controls say what the sound does, and move nothing while no sound device has the song.
+    function showControls(view) {
+        const playing = Boolean(song && view && view.playing);
+        for (const id of ["play", "previous", "next", "slider"]) $(id).disabled = !playing;
+        const label = playing && !view.paused ? "Pause" : "Play";
+        if ($("play").textContent !== label) $("play").textContent = label;
     }
 
     // The tracker view: the heard pattern's rows, the heard row in the middle.
@@ -206,10 +232,12 @@
     function showView() {
         if (!song) return;
         const view = json("qfw_view_json");
+        showControls(view);
         $("time").textContent = clock(view.seconds) + " / " + clock(song.seconds);
+        const state = !view.playing ? "  (silent)" : view.ended ? "  (ended)" : view.paused ? "  (paused)" : "";
         $("position").textContent =
             "order " + view.order + "  pattern " + view.pattern + "  row " + view.row + "  speed " + view.speed +
-            "  tempo " + view.tempo + (view.paused ? "  (paused)" : "") + (view.ended ? "  (ended)" : "");
+            "  tempo " + view.tempo + state;
         if (!sliding) $("slider").value = String(Math.round((1000 * view.seconds) / Math.max(song.seconds, 0.001)));
         showRows(view);
         showLevels(view);
@@ -254,7 +282,7 @@
         $("slider").addEventListener("input", () => (sliding = true));
         $("slider").addEventListener("change", () => {
             sliding = false;
-            if (song) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
+            if (playingView()) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
         });
         // The keys of quillfen-xm play (apps/quillfen-xm/play_keys.cpp), as
         // its manual gives them: up goes back, down on, as a tracker's rows run down the screen.
@@ -307,7 +335,9 @@
         module = made;
         $("title").hidden = true;
         $("player").hidden = false;
-        if (!soundOn) refuse("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here.");
+        if (!soundOn) {
+            soundNote("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here, but do not play.");
+        }
         wire();
         // The page keeps the sound a ring ahead on a timer too: a hidden tab
         // gets no frames, and its timers come about once a second.

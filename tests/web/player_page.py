@@ -8,13 +8,15 @@ as in quillfen-xm play; the time slider seeks, and what the page hands its
 worklet from there equals `quillfen-xm render --start` at the time asked;
 files play in the tracker profile and the profile switch plays the song on
 in exact from the same frame, as `render --profile exact --start` renders
-it, and the next file opens in the profile chosen; a channel clicked falls
+it, and the next file opens in the profile chosen; a switch whose reload
+fails leaves the song and the menu as they were; a channel clicked falls
 silent at once; behind another tab the sound goes on without a gap;
 at its end every meter falls to nothing; a damaged file (a channel
 count out of range) and a file that is no XM get the loader's reason on
 the page (the same words quillfen-xm gives), a file over 64 MiB and one
 the memory has no room for the page's own, and the next good file plays;
-no console errors.
+no console errors. Without a sound device a song opens and shows, and the
+controls neither move nor claim it plays.
 
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
@@ -269,6 +271,36 @@ def time_keys(browser):
     body.send_keys(" ")
 
 
+def play_label(browser):
+    return browser.element("play").text
+
+
+def moves(browser, what):
+    before = view(browser)["seconds"]
+    seconds_after(browser, what + ": the time moves on from %.3f s" % before, lambda now: now > before + 0.3)
+
+
+def sound_note(browser):
+    return browser.element("sound-note").text
+
+
+def failed_switch_stays(browser):
+    """A profile switch whose reload fails leaves the song playing as it was,
+    and the menu on the profile it plays in."""
+    browser.js(
+        "const m = window.quillfenPlayer.module(), reload = m._qfw_reload;"
+        "m._qfw_reload = () => { m._qfw_reload = reload; return 0; };"
+    )
+    browser.js("const s = document.getElementById('profile'); s.value = '0'; s.dispatchEvent(new Event('change'));")
+    shown = browser.wait_for("the failed switch", lambda: browser.element("refusal").text, 5)
+    if "exact" not in shown or "plays on" not in shown:
+        fail("the failed switch says %r" % shown)
+    menu = browser.element("profile").get_attribute("value")
+    if menu != "1" or profile_shown(browser) != "tracker profile":
+        fail("after the failed switch the menu says %r, the song %r" % (menu, profile_shown(browser)))
+    moves(browser, "after the failed switch")
+
+
 def plays_on_hidden(browser):
     """Behind another tab (no frames, timers about once a second) the sound goes on without a gap."""
     before = browser.js("return QuillfenPlatform.sound.played")
@@ -314,6 +346,7 @@ try:
     browser.screenshot(os.path.join(out, "playing.png"))
     time_keys(browser)
     seek_lands(browser, song)
+    failed_switch_stays(browser)
     profile_switches(browser, song)
     mute_silences(browser)
     plays_on_hidden(browser)
@@ -355,4 +388,38 @@ try:
         fail("console errors: %s" % errors)
 finally:
     browser.close()
+
+
+def silent_without_sound():
+    """Without a sound device a song opens and shows, the page says why it is
+    silent, and the controls neither move nor claim it plays."""
+    browser = Browser()
+    try:
+        browser.open(page, "no-sound")
+        browser.element("title").click()
+        browser.wait_for("the player", lambda: browser.element("player").is_displayed())
+        open_file(browser, song)
+        browser.wait_for("the title", lambda: browser.element("song-title").text == "quillfen test song")
+        body = browser.driver.find_element("tag name", "body")
+        for key in (" ", "\ue015", ".", "\ue014"):  # space, down, full stop, right
+            body.send_keys(key)
+        browser.js("document.getElementById('play').click(); document.getElementById('next').click();")
+        time.sleep(1)
+        v = view(browser)
+        if v["playing"] or v["paused"] or v["seconds"] != 0 or v["order"] != 0:
+            fail("without sound the keys and buttons moved the song: %s" % v)
+        controls = {c: browser.element(c).is_enabled() for c in ("play", "previous", "next", "slider")}
+        if any(controls.values()) or play_label(browser) != "Play":
+            fail("without sound the controls offer to act: %s, the button says %r" % (controls, play_label(browser)))
+        if "No sound" not in sound_note(browser) or "(silent)" not in browser.element("position").text:
+            fail("without sound the page says %r and %r" % (sound_note(browser), browser.element("position").text))
+        browser.screenshot(os.path.join(out, "no_sound.png"))
+        errors = browser.console_errors()
+        if errors:
+            fail("console errors without sound: %s" % errors)
+    finally:
+        browser.close()
+
+
+silent_without_sound()
 print("PASS")
