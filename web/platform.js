@@ -27,23 +27,32 @@ const QuillfenPlatform = (() => {
         underruns: 0,
         recording: [],
         recordingResets: [],
+        asked: "running", // what the page last asked of the context
+        changing: 0, // changes asked for and not yet settled
+        pausing: Promise.resolve(),
+        stopped: null, // the page's: called with the state when the browser stops the sound
 
         // Called from the click that starts a page; true when sound can play.
         async prepare(rate) {
             if (this.context) return true;
+            let context = null;
             try {
                 if (options.noSound) throw new Error("Web Audio refused (no-sound)");
                 const Context = window.AudioContext || window.webkitAudioContext;
                 if (!Context) throw new Error("this browser has no Web Audio");
-                const context = new Context({ sampleRate: rate, latencyHint: "playback" });
+                context = new Context({ sampleRate: rate, latencyHint: "playback" });
                 if (!context.audioWorklet) throw new Error("this browser has no AudioWorklet");
                 // From a page on disk a worklet module loads from a data: URL, not from a blob: one.
                 const source = document.getElementById("sound-worklet").textContent;
                 await context.audioWorklet.addModule("data:text/javascript;base64," + btoa(source));
                 await context.resume();
                 this.context = context;
+                this.asked = "running";
+                context.onstatechange = () => this.follow();
                 return true;
             } catch (error) {
+                // A context left open holds the device (and browsers allow a page only a few).
+                if (context) context.close().catch(() => {});
                 this.refused = String(error && error.message ? error.message : error);
                 console.info("quillfen: no sound: " + this.refused);
                 return false;
@@ -68,6 +77,7 @@ const QuillfenPlatform = (() => {
                 this.underruns = event.data.underruns;
             };
             this.node.connect(this.context.destination);
+            if (this.asked === "suspended") this.node.port.postMessage({ hold: true });
             this.reset();
             return true;
         },
@@ -87,13 +97,40 @@ const QuillfenPlatform = (() => {
             if (this.node) this.node.port.postMessage({ reset: ++this.generation });
         },
 
-        // Each change waits for the one before: a resume and a suspend asked
-        // for in one breath would otherwise race, and the context can end up
-        // stopped while it says it runs.
+        // The worklet holds at once, whatever the context does: a suspend the
+        // browser refuses leaves it running, and it would play the ring out.
+        // The context's changes (which save the machine's power) each wait
+        // for the one before: a resume and a suspend asked for in one breath
+        // would otherwise race, and the context can end up stopped while it
+        // says it runs. A change the browser refuses is let go, so that the
+        // next one still happens; whether sound plays after it is what
+        // follow() looks at.
         pause(paused) {
             if (!this.context) return;
             const context = this.context;
-            this.pausing = (this.pausing || Promise.resolve()).then(() => (paused ? context.suspend() : context.resume()));
+            this.asked = paused ? "suspended" : "running";
+            if (this.node) this.node.port.postMessage({ hold: paused });
+            ++this.changing;
+            this.pausing = this.pausing
+                .then(() => (paused ? context.suspend() : context.resume()))
+                .catch((error) => {
+                    console.warn("quillfen: the sound did not " + (paused ? "pause" : "play on") + ": " + error);
+                })
+                .then(() => {
+                    --this.changing;
+                    this.follow();
+                });
+        },
+
+        // The browser stops a running context by itself (another device took
+        // the sound, a phone call, a tab in the background on a phone): the
+        // page hears of it through stopped(state), so that it stops saying it
+        // plays. Judged only once every change asked for has settled, since
+        // the context's state passes through others on the way.
+        follow() {
+            const context = this.context;
+            if (!context || this.changing > 0) return;
+            if (this.asked === "running" && context.state !== "running" && this.stopped) this.stopped(context.state);
         },
 
         close() {

@@ -169,6 +169,7 @@
     function togglePause() {
         const view = playingView();
         if (!view) return;
+        if (view.paused) soundNote("");
         call("qfw_pause", view.paused ? 0 : 1);
     }
 
@@ -183,6 +184,17 @@
 
     function stop() {
         if (playingView()) call("qfw_pause", 1);
+    }
+
+    // The browser stopped the sound by itself: the song pauses where it
+    // was heard, and the page says so, so that Play (a click or a key, which
+    // a browser wants before it starts sound again) plays on.
+    function stoppedByBrowser(state) {
+        const view = playingView();
+        if (!view || view.paused) return;
+        call("qfw_pause", 1);
+        soundNote("The browser stopped the sound (" + state + "; another program or device may have taken it). " +
+            "Play or space plays on.");
     }
 
     // The controls say what the sound does, and move nothing while no sound device has the song.
@@ -338,6 +350,7 @@
         if (!soundOn) {
             soundNote("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here, but do not play.");
         }
+        QuillfenPlatform.sound.stopped = stoppedByBrowser;
         wire();
         // The page keeps the sound a ring ahead on a timer too: a hidden tab
         // gets no frames, and its timers come about once a second.

@@ -17,6 +17,7 @@
     QuillfenPlatform.runEnded = (module, code) => {
         running = false;
         run.exitCode = code;
+        $("sound-stopped").hidden = true;
         $("closing").hidden = false;
         $("again").focus();
     };
@@ -36,6 +37,7 @@
 
     function failed(what, error) {
         running = false;
+        $("sound-stopped").hidden = true;
         console.warn("quillfen: " + what + ": " + error);
         showProblem("The presentation " + what + ": " + QuillfenPlatform.reason(error) + ". Click to try again.", false);
     }
@@ -79,8 +81,23 @@
         });
     }
 
+    // The browser stopped the sound by itself (another device took it, a
+    // phone call): the run goes on, and a click or a key (which a browser
+    // wants before it starts sound again) brings the sound back.
+    QuillfenPlatform.sound.stopped = () => {
+        if (running) $("sound-stopped").hidden = false;
+    };
+    function soundBack() {
+        if ($("sound-stopped").hidden) return false;
+        $("sound-stopped").hidden = true;
+        QuillfenPlatform.sound.pause(false);
+        return true;
+    }
+
     $("title").addEventListener("click", start);
+    window.addEventListener("click", soundBack);
     window.addEventListener("keydown", (event) => {
+        if (event.key !== "Escape" && soundBack()) return;
         if (!$("title").hidden && event.key !== "Escape") start();
     });
     $("again").addEventListener("click", start);

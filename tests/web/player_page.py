@@ -10,8 +10,10 @@ files play in the tracker profile and the profile switch plays the song on
 in exact from the same frame, as `render --profile exact --start` renders
 it, and the next file opens in the profile chosen; a switch whose reload
 fails leaves the song and the menu as they were; a channel clicked falls
-silent at once; behind another tab the sound goes on without a gap;
-at its end every meter falls to nothing; a damaged file (a channel
+silent at once; behind another tab the sound goes on without a gap; a
+suspend or resume the browser refuses holds up no later pause or play, and
+sound the browser stops by itself shows as paused, with the reason, until
+Play; at its end every meter falls to nothing; a damaged file (a channel
 count out of range) and a file that is no XM get the loader's reason on
 the page (the same words quillfen-xm gives), a file over 64 MiB and one
 the memory has no room for the page's own, and the next good file plays;
@@ -271,6 +273,10 @@ def time_keys(browser):
     body.send_keys(" ")
 
 
+def context_state(browser):
+    return browser.js("return QuillfenPlatform.sound.context.state")
+
+
 def play_label(browser):
     return browser.element("play").text
 
@@ -280,8 +286,93 @@ def moves(browser, what):
     seconds_after(browser, what + ": the time moves on from %.3f s" % before, lambda now: now > before + 0.3)
 
 
+def holds(browser, what):
+    before = view(browser)["seconds"]
+    time.sleep(0.6)
+    if view(browser)["seconds"] != before:
+        fail("%s: the time moves on (%.3f s, then %.3f s)" % (what, before, view(browser)["seconds"]))
+
+
+def paused_on_page(browser, what):
+    """The page says it is paused, and it is: the time stands still."""
+    browser.wait_for(what + ": the pause", lambda: view(browser)["paused"] and play_label(browser) == "Play", 5)
+    holds(browser, what)
+
+
+def playing_on_page(browser, what):
+    browser.wait_for(what + ": playing", lambda: not view(browser)["paused"] and play_label(browser) == "Pause", 5)
+    browser.wait_for(what + ": the context running", lambda: context_state(browser) == "running", 5)
+    moves(browser, what)
+
+
+def refuse_once(browser, method):
+    """The next suspend() or resume() of an AudioContext is refused, as a browser may refuse it."""
+    browser.js(
+        "const name = arguments[0], proto = AudioContext.prototype, real = proto[name];"
+        "proto[name] = function () { proto[name] = real; return Promise.reject(new DOMException('refused for the test')); };",
+        method,
+    )
+
+
 def sound_note(browser):
     return browser.element("sound-note").text
+
+
+def refusals_let_go(browser):
+    """A suspend or a resume the browser refuses holds up no change after it,
+    and the page shows what the sound does: a refused suspend still pauses,
+    a refused resume leaves the page paused, and the next key plays."""
+    body = browser.driver.find_element("tag name", "body")
+    set_slider(browser, 0.5)
+    playing_on_page(browser, "before the refusals")
+
+    refuse_once(browser, "suspend")
+    body.send_keys(" ")
+    paused_on_page(browser, "a refused suspend")
+    body.send_keys(" ")
+    playing_on_page(browser, "after a refused suspend")
+    body.send_keys(" ")
+    paused_on_page(browser, "the pause after a refused suspend")
+    browser.wait_for("the context suspended after a refused suspend", lambda: context_state(browser) == "suspended", 5)
+
+    refuse_once(browser, "resume")
+    body.send_keys(" ")
+    browser.wait_for("the page to say the sound stopped", lambda: "stopped the sound" in sound_note(browser), 5)
+    paused_on_page(browser, "a refused resume")
+    if context_state(browser) == "running":
+        fail("after the refused resume the context runs")
+    body.send_keys(" ")
+    playing_on_page(browser, "after a refused resume")
+    if sound_note(browser):
+        fail("playing again, the page still says %r" % sound_note(browser))
+
+
+# The browser stops the sound without the page asking: a suspend behind its
+# back, and the state a phone call or another app puts it in.
+INTERRUPTIONS = (
+    ("suspended", "QuillfenPlatform.sound.context.suspend();", ""),
+    ("interrupted",
+     "const c = QuillfenPlatform.sound.context;"
+     "Object.defineProperty(c, 'state', { configurable: true, get: () => 'interrupted' });"
+     "c.dispatchEvent(new Event('statechange'));",
+     "delete QuillfenPlatform.sound.context.state;"),
+)
+
+
+def interruptions_shown(browser):
+    """Stopped by the browser, the page shows the song paused and why; Play plays on."""
+    set_slider(browser, 0.5)
+    for state, stop, undo in INTERRUPTIONS:
+        playing_on_page(browser, "before " + state)
+        browser.js(stop)
+        browser.wait_for(state + ": the page to say so", lambda: "stopped the sound (%s" % state in sound_note(browser), 5)
+        paused_on_page(browser, state)
+        browser.screenshot(os.path.join(out, "stopped_%s.png" % state))
+        browser.js(undo)
+        browser.element("play").click()
+        playing_on_page(browser, "Play after " + state)
+        if sound_note(browser):
+            fail("playing after %s, the page still says %r" % (state, sound_note(browser)))
 
 
 def failed_switch_stays(browser):
@@ -350,6 +441,8 @@ try:
     profile_switches(browser, song)
     mute_silences(browser)
     plays_on_hidden(browser)
+    refusals_let_go(browser)
+    interruptions_shown(browser)
     ends_quiet(browser)
 
     for path in (damaged, not_xm):
