@@ -27,23 +27,32 @@ const QuillfenPlatform = (() => {
         underruns: 0,
         recording: [],
         recordingResets: [],
+        asked: "running", // what the page last asked of the context
+        changing: 0, // changes asked for and not yet settled
+        pausing: Promise.resolve(),
+        stopped: null, // the page's: called with the state when the browser stops the sound
 
         // Called from the click that starts a page; true when sound can play.
         async prepare(rate) {
             if (this.context) return true;
+            let context = null;
             try {
                 if (options.noSound) throw new Error("Web Audio refused (no-sound)");
                 const Context = window.AudioContext || window.webkitAudioContext;
                 if (!Context) throw new Error("this browser has no Web Audio");
-                const context = new Context({ sampleRate: rate, latencyHint: "playback" });
+                context = new Context({ sampleRate: rate, latencyHint: "playback" });
                 if (!context.audioWorklet) throw new Error("this browser has no AudioWorklet");
                 // From a page on disk a worklet module loads from a data: URL, not from a blob: one.
                 const source = document.getElementById("sound-worklet").textContent;
                 await context.audioWorklet.addModule("data:text/javascript;base64," + btoa(source));
                 await context.resume();
                 this.context = context;
+                this.asked = "running";
+                context.onstatechange = () => this.follow();
                 return true;
             } catch (error) {
+                // A context left open holds the device (and browsers allow a page only a few).
+                if (context) context.close().catch(() => {});
                 this.refused = String(error && error.message ? error.message : error);
                 console.info("quillfen: no sound: " + this.refused);
                 return false;
@@ -68,6 +77,7 @@ const QuillfenPlatform = (() => {
                 this.underruns = event.data.underruns;
             };
             this.node.connect(this.context.destination);
+            if (this.asked === "suspended") this.node.port.postMessage({ hold: true });
             this.reset();
             return true;
         },
@@ -87,13 +97,40 @@ const QuillfenPlatform = (() => {
             if (this.node) this.node.port.postMessage({ reset: ++this.generation });
         },
 
-        // Each change waits for the one before: a resume and a suspend asked
-        // for in one breath would otherwise race, and the context can end up
-        // stopped while it says it runs.
+        // The worklet holds at once, whatever the context does: a suspend the
+        // browser refuses leaves it running, and it would play the ring out.
+        // The context's changes (which save the machine's power) each wait
+        // for the one before: a resume and a suspend asked for in one breath
+        // would otherwise race, and the context can end up stopped while it
+        // says it runs. A change the browser refuses is let go, so that the
+        // next one still happens; whether sound plays after it is what
+        // follow() looks at.
         pause(paused) {
             if (!this.context) return;
             const context = this.context;
-            this.pausing = (this.pausing || Promise.resolve()).then(() => (paused ? context.suspend() : context.resume()));
+            this.asked = paused ? "suspended" : "running";
+            if (this.node) this.node.port.postMessage({ hold: paused });
+            ++this.changing;
+            this.pausing = this.pausing
+                .then(() => (paused ? context.suspend() : context.resume()))
+                .catch((error) => {
+                    console.warn("quillfen: the sound did not " + (paused ? "pause" : "play on") + ": " + error);
+                })
+                .then(() => {
+                    --this.changing;
+                    this.follow();
+                });
+        },
+
+        // The browser stops a running context by itself (another device took
+        // the sound, a phone call, a tab in the background on a phone): the
+        // page hears of it through stopped(state), so that it stops saying it
+        // plays. Judged only once every change asked for has settled, since
+        // the context's state passes through others on the way.
+        follow() {
+            const context = this.context;
+            if (!context || this.changing > 0) return;
+            if (this.asked === "running" && context.state !== "running" && this.stopped) this.stopped(context.state);
         },
 
         close() {
@@ -229,5 +266,37 @@ const QuillfenPlatform = (() => {
         return wasm;
     }
 
-    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas, wasmBinary };
+    // What a page needs of the browser, asked before it starts: a browser
+    // without one of them (Safari before 16.4, Firefox before 113) would
+    // otherwise fail halfway, with nothing on the page to say why. The
+    // WebAssembly probe is a module of one 128-bit vector instruction, which
+    // the pages' own WebAssembly uses throughout.
+    const vectorProbe = new Uint8Array([
+        0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+    ]);
+    function lacking(needs = {}) {
+        const missing = [];
+        if (typeof WebAssembly !== "object" || !WebAssembly.validate(vectorProbe)) {
+            missing.push("run its program (WebAssembly with vector instructions)");
+        }
+        if (typeof DecompressionStream !== "function") missing.push("unpack its program (DecompressionStream)");
+        if (!(window.AudioContext || window.webkitAudioContext) || typeof AudioWorkletNode !== "function") {
+            missing.push("play its sound (Web Audio with AudioWorklet)");
+        }
+        if (needs.webgl2 && typeof WebGL2RenderingContext !== "function") missing.push("draw its pictures (WebGL 2)");
+        if (!missing.length) return "";
+        const list = missing.length > 1 ? missing.slice(0, -1).join(", ") + " or " + missing[missing.length - 1] : missing[0];
+        return (
+            "This browser is too old for this page: it cannot " + list + ". " +
+            "A newer browser plays it: Chrome or Edge 91, Firefox 113, Safari 16.4 or later."
+        );
+    }
+
+    // A failure's reason in a sentence (emscripten's aborts say more than a reader needs).
+    function reason(error) {
+        const text = String(error && error.message ? error.message : error);
+        return text.replace(/\. Build with -s ASSERTIONS=1 for more info\.?$/, "").replace(/^Aborted\((.*)\)$/s, "$1");
+    }
+
+    return { options, sound, waitFrame, escapePressed, showMessage, fitCanvas, wasmBinary, lacking, reason };
 })();

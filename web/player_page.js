@@ -16,6 +16,13 @@
     const tracker = 1;
     let fileProfile = tracker;
     let builtIn = false;
+    // The largest file the page opens. The library takes up to 2 GiB, but the
+    // page's WebAssembly memory (2 GiB at most, less on a phone) holds a song
+    // about four times over while it loads: the bytes handed in, the copy
+    // kept for the profile switch and the samples at 16 bits, next to the
+    // song playing. Songs in the wild stay well below this.
+    const mostMiB = 64;
+    const mostBytes = mostMiB * 1024 * 1024;
 
     function call(name, ...args) {
         return module["_" + name](...args);
@@ -34,9 +41,40 @@
         $("refusal").textContent = text;
     }
 
+    // Why nothing is heard, when nothing is: it stays until sound plays.
+    function soundNote(text) {
+        $("sound-note").textContent = text;
+    }
+
+    // A file's size for a reader, rounded up: a file a byte over the limit is not "64.0 MiB".
+    function size(bytes) {
+        if (bytes < 1024 * 1024) return Math.ceil(bytes / 1024) + " KiB";
+        return (Math.ceil((bytes / (1024 * 1024)) * 10) / 10).toFixed(1) + " MiB";
+    }
+
+    async function openFile(file) {
+        if (file.size > mostBytes) {
+            refuse(file.name + ": too large to open here (" + size(file.size) + "; this page opens XM files up to " +
+                mostMiB + " MiB)");
+            return;
+        }
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (error) {
+            refuse(file.name + ": the browser did not read it (" + QuillfenPlatform.reason(error) + ")");
+            return;
+        }
+        loadBytes(bytes, file.name);
+    }
+
     // Bytes of a file, into the module's memory and through the loader.
     function loadBytes(bytes, label) {
         const at = call("malloc", Math.max(1, bytes.length));
+        if (!at) {
+            refuse(label + ": not enough memory left to open it (" + size(bytes.length) + ")");
+            return false;
+        }
         module.HEAPU8.set(bytes, at);
         const loaded = call("qfw_load", at, bytes.length, fileProfile);
         call("free", at);
@@ -50,31 +88,40 @@
     }
 
     // The song playing, again in the other profile, on from the time heard,
-    // with the same channels muted and paused if it was.
+    // with the same channels muted and paused if it was. When it does not
+    // load again, the one before plays on, and the menu goes back to it.
     function switchProfile(profile) {
         if (!song) return;
         const view = json("qfw_view_json");
         const wasMuted = [...muted];
-        if (!builtIn) fileProfile = profile;
         if (!call("qfw_reload", profile)) {
-            refuse(song.label + ": " + module.UTF8ToString(call("qfw_refusal")));
+            const why = module.UTF8ToString(call("qfw_refusal"));
+            refuse(song.label + ": it did not load in the " + (profile === exact ? "exact" : "tracker") + " profile" +
+                (why ? " (" + why + ")" : "") + "; it plays on as before");
+            $("profile").value = String(profileOf(song));
             return;
         }
+        if (!builtIn) fileProfile = profile;
         started(song.label, view.paused);
         wasMuted.forEach((c) => toggleMute(c, $("channels").children[c]));
         call("qfw_seek_seconds", Math.min(view.frame / rate, song.seconds));
+    }
+
+    function profileOf(described) {
+        return described.profile === "exact" ? exact : tracker;
     }
 
     function started(label, paused = false) {
         refuse("");
         song = json("qfw_info_json");
         song.label = label;
-        $("profile").value = String(song.profile === "exact" ? exact : tracker);
+        $("profile").value = String(profileOf(song));
         muted.clear();
         shownPattern = -1;
         describe();
-        if (soundOn && !call("qfw_play", paused ? 1 : 0)) refuse("The sound device did not open.");
-        $("play").textContent = paused ? "Play" : "Pause";
+        if (!soundOn) return;
+        if (call("qfw_play", paused ? 1 : 0)) soundNote("");
+        else soundNote("The sound device did not open: the song shows here, but does not play.");
     }
 
     function describe() {
@@ -111,27 +158,51 @@
         call("qfw_mute", c, mute ? 1 : 0);
     }
 
-    function togglePause() {
-        if (!song) return;
+    // The view while a sound device has the song; null while none does (no
+    // song, or no sound), when the controls have nothing to move.
+    function playingView() {
+        if (!song) return null;
         const view = json("qfw_view_json");
+        return view.playing ? view : null;
+    }
+
+    function togglePause() {
+        const view = playingView();
+        if (!view) return;
+        if (view.paused) soundNote("");
         call("qfw_pause", view.paused ? 0 : 1);
-        $("play").textContent = view.paused ? "Pause" : "Play";
     }
 
     function step(by) {
-        if (song) call("qfw_step_order", by);
+        if (playingView()) call("qfw_step_order", by);
     }
 
     function skip(seconds) {
-        if (!song) return;
-        const view = json("qfw_view_json");
-        call("qfw_seek_seconds", Math.min(Math.max(0, view.seconds + seconds), song.seconds));
+        const view = playingView();
+        if (view) call("qfw_seek_seconds", Math.min(Math.max(0, view.seconds + seconds), song.seconds));
     }
 
     function stop() {
-        if (!song) return;
+        if (playingView()) call("qfw_pause", 1);
+    }
+
+    // The browser stopped the sound by itself: the song pauses where it
+    // was heard, and the page says so, so that Play (a click or a key, which
+    // a browser wants before it starts sound again) plays on.
+    function stoppedByBrowser(state) {
+        const view = playingView();
+        if (!view || view.paused) return;
         call("qfw_pause", 1);
-        $("play").textContent = "Play";
+        soundNote("The browser stopped the sound (" + state + "; another program or device may have taken it). " +
+            "Play or space plays on.");
+    }
+
+    // The controls say what the sound does, and move nothing while no sound device has the song.
+    function showControls(view) {
+        const playing = Boolean(song && view && view.playing);
+        for (const id of ["play", "previous", "next", "slider"]) $(id).disabled = !playing;
+        const label = playing && !view.paused ? "Pause" : "Play";
+        if ($("play").textContent !== label) $("play").textContent = label;
     }
 
     // The tracker view: the heard pattern's rows, the heard row in the middle.
@@ -173,10 +244,12 @@
     function showView() {
         if (!song) return;
         const view = json("qfw_view_json");
+        showControls(view);
         $("time").textContent = clock(view.seconds) + " / " + clock(song.seconds);
+        const state = !view.playing ? "  (silent)" : view.ended ? "  (ended)" : view.paused ? "  (paused)" : "";
         $("position").textContent =
             "order " + view.order + "  pattern " + view.pattern + "  row " + view.row + "  speed " + view.speed +
-            "  tempo " + view.tempo + (view.paused ? "  (paused)" : "") + (view.ended ? "  (ended)" : "");
+            "  tempo " + view.tempo + state;
         if (!sliding) $("slider").value = String(Math.round((1000 * view.seconds) / Math.max(song.seconds, 0.001)));
         showRows(view);
         showLevels(view);
@@ -193,8 +266,8 @@
     function wire() {
         $("file").addEventListener("change", async (event) => {
             const file = event.target.files[0];
-            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
             event.target.value = "";
+            if (file) await openFile(file);
         });
         const drop = $("drop");
         document.addEventListener("dragover", (event) => {
@@ -206,7 +279,7 @@
             event.preventDefault();
             drop.classList.remove("over");
             const file = event.dataTransfer.files[0];
-            if (file) loadBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+            if (file) await openFile(file);
         });
         $("embedded").addEventListener("click", () => {
             if (call("qfw_load_embedded", exact)) {
@@ -221,9 +294,10 @@
         $("slider").addEventListener("input", () => (sliding = true));
         $("slider").addEventListener("change", () => {
             sliding = false;
-            if (song) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
+            if (playingView()) call("qfw_seek_seconds", (Number($("slider").value) / 1000) * song.seconds);
         });
-        // The keys of quillfen-xm play.
+        // The keys of quillfen-xm play (apps/quillfen-xm/play_keys.cpp), as
+        // its manual gives them: up goes back, down on, as a tracker's rows run down the screen.
         window.addEventListener("keydown", (event) => {
             const target = event.target || {};
             if ((target.tagName === "INPUT" && target.type !== "range") || target.tagName === "SELECT") return;
@@ -231,8 +305,8 @@
             if (event.key === " ") togglePause();
             else if (event.key === "ArrowLeft") step(-1);
             else if (event.key === "ArrowRight") step(1);
-            else if (event.key === "ArrowUp" || event.key === ".") skip(10);
-            else if (event.key === "ArrowDown" || event.key === ",") skip(-10);
+            else if (event.key === "ArrowUp" || event.key === "," || event.key === "<") skip(-10);
+            else if (event.key === "ArrowDown" || event.key === "." || event.key === ">") skip(10);
             else if (channel >= 0 && song && channel < song.channels) {
                 toggleMute(channel, $("channels").children[channel]);
             } else if (event.key === "q" || event.key === "Q") stop();
@@ -241,15 +315,42 @@
         });
     }
 
+    // The title says why the player does not start: a browser that lacks
+    // what it needs is told before it tries, a failure on the way after.
+    function showProblem(text, hint) {
+        $("problem").textContent = text;
+        $("problem").hidden = !text;
+        $("start-hint").hidden = !hint;
+    }
+
     let starting = false;
     async function start() {
-        if (starting) return;
+        if (starting || module) return;
+        const lacks = QuillfenPlatform.lacking();
+        if (lacks) {
+            showProblem(lacks, false);
+            return;
+        }
         starting = true;
+        showProblem("", true);
+        let made = null;
+        try {
+            soundOn = await QuillfenPlatform.sound.prepare(rate);
+            made = await QuillfenPlayerModule({ platform: QuillfenPlatform, wasmBinary: await QuillfenPlatform.wasmBinary() });
+        } catch (error) {
+            console.warn("quillfen: the player did not start: " + error);
+            showProblem("The player did not start: " + QuillfenPlatform.reason(error) + ". Click to try again.", false);
+            return;
+        } finally {
+            starting = false;
+        }
+        module = made;
         $("title").hidden = true;
-        soundOn = await QuillfenPlatform.sound.prepare(rate);
-        module = await QuillfenPlayerModule({ platform: QuillfenPlatform, wasmBinary: await QuillfenPlatform.wasmBinary() });
         $("player").hidden = false;
-        if (!soundOn) refuse("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here.");
+        if (!soundOn) {
+            soundNote("No sound: " + QuillfenPlatform.sound.refused + ". Songs still open and show here, but do not play.");
+        }
+        QuillfenPlatform.sound.stopped = stoppedByBrowser;
         wire();
         // The page keeps the sound a ring ahead on a timer too: a hidden tab
         // gets no frames, and its timers come about once a second.
@@ -259,11 +360,16 @@
 
     // Browsers start sound only after a click or a key.
     $("title").addEventListener("click", start);
-    window.addEventListener("keydown", start, { once: true });
+    window.addEventListener("keydown", () => {
+        if (!module) start();
+    });
+    showProblem(QuillfenPlatform.lacking(), !QuillfenPlatform.lacking());
 
-    // For tests and the curious: what the page shows, as data.
+    // For tests and the curious: what the page shows, as data, and the
+    // module itself (a test stands in for its functions to fail them).
     window.quillfenPlayer = {
         song: () => song,
         view: () => (song ? json("qfw_view_json") : null),
+        module: () => module,
     };
 })();

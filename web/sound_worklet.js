@@ -13,6 +13,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
         this.quanta = 0;
         // Quanta that found the queue run dry after sound began: a gap heard.
         this.underruns = 0;
+        this.holding = false; // paused: silence, and the position stays
         this.port.onmessage = (event) => this.receive(event.data);
     }
 
@@ -25,6 +26,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
             this.generation = message.reset;
             this.report();
         }
+        if (message.hold !== undefined) this.holding = message.hold;
         if (message.pcm) this.queue.push(message.pcm);
     }
 
@@ -36,7 +38,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
         const left = outputs[0][0];
         const right = outputs[0][1] || outputs[0][0];
         let frame = 0;
-        while (frame < left.length && this.queue.length > 0) {
+        while (!this.holding && frame < left.length && this.queue.length > 0) {
             const pcm = this.queue[0];
             const frames = pcm.length >> 1;
             const take = Math.min(frames - this.offset, left.length - frame);
@@ -54,7 +56,7 @@ class QuillfenSoundOutput extends AudioWorkletProcessor {
             }
         }
         // Nothing handed over (yet): silence, and the position stays where it is.
-        if (frame < left.length && this.played > 0) this.underruns++;
+        if (!this.holding && frame < left.length && this.played > 0) this.underruns++;
         left.fill(0, frame);
         if (right !== left) right.fill(0, frame);
         // About every 12 ms at 44100 Hz: the page polls no faster than that.

@@ -1,20 +1,28 @@
 #!/usr/bin/python3
 """player.html from disk in headless Chromium: a test song opened through the
-file picker plays, its title shows and the view moves (position, the
-tracker view's heard row, the channels' meters); space pauses and plays
-on, the right arrow goes to the next order, . and , ten seconds on and back; the time slider seeks,
-and what the page hands its worklet from there equals `quillfen-xm render
---start` at the time asked; files play in the tracker profile and the
-profile switch plays the song on in exact from the same frame, as `render
---profile exact --start` renders it, and the next file opens in the profile
-chosen; a channel clicked falls silent at once; a
-damaged file (a channel count out of range) and a file that is no XM get
-the loader's reason on the page (the same words quillfen-xm gives), and the
-next good file plays; behind another tab the sound goes on without a gap;
-at its end every meter falls to nothing; no console errors.
+file picker plays, its title shows and the view moves (the position line
+and the tracker view's heard row name the row heard, the channels' meters
+move); space pauses and plays on, the right arrow goes to the next order;
+up, comma and < go ten seconds back, down, full stop and > ten seconds on,
+as in quillfen-xm play; the time slider seeks, and what the page hands its
+worklet from there equals `quillfen-xm render --start` at the time asked;
+files play in the tracker profile and the profile switch plays the song on
+in exact from the same frame, as `render --profile exact --start` renders
+it, and the next file opens in the profile chosen; a switch whose reload
+fails leaves the song and the menu as they were; a channel clicked falls
+silent at once; behind another tab the sound goes on without a gap; a
+suspend or resume the browser refuses holds up no later pause or play, and
+sound the browser stops by itself shows as paused, with the reason, until
+Play; at its end every meter falls to nothing; a damaged file (a channel
+count out of range) and a file that is no XM get the loader's reason on
+the page (the same words quillfen-xm gives), a file over 64 MiB and one
+the memory has no room for the page's own, and the next good file plays;
+no console errors. Without a sound device a song opens and shows, and the
+controls neither move nor claim it plays.
 
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -35,6 +43,14 @@ with open(damaged, "wb") as f:
 not_xm = os.path.join(out, "notes.xm")
 with open(not_xm, "w") as f:
     f.write("these are notes about a song, not a song\n" * 20)
+# One byte beyond the most the page opens (sparse: it takes no room on disk).
+huge = os.path.join(out, "huge.xm")
+with open(huge, "wb") as f:
+    f.truncate(64 * 1024 * 1024 + 1)
+# A good song, for when the module's memory has no room for it.
+roomless = os.path.join(out, "roomless.xm")
+with open(roomless, "wb") as f:
+    f.write(image)
 
 
 def loader_reason(path):
@@ -66,9 +82,33 @@ def plays(browser, what):
         fail("%s: the time stands still (%s then %s)" % (what, first, later))
     if (later["order"], later["row"]) == (first["order"], first["row"]):
         fail("%s: the row stands still at %s" % (what, first))
-    shown = browser.element("position").text
-    if "row %d" % later["row"] not in shown and "row" not in shown:
-        fail("%s: the page does not show the position: %r" % (what, shown))
+    shows_the_position(browser, what)
+
+
+def drawn(browser):
+    """The position line, the tracker view's heard row and the view the page
+    drew them from: read in the frame after the page drew, before anything
+    could move the view on."""
+    return browser.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "requestAnimationFrame(() => {"
+        "  const now = document.querySelector('#rows .now');"
+        "  done({ position: document.getElementById('position').textContent,"
+        "         now: now ? now.textContent : '', view: window.quillfenPlayer.view() });"
+        "});"
+    )
+
+
+def shows_the_position(browser, what):
+    """The position line names the order, pattern and row heard."""
+    for _ in range(5):
+        page = drawn(browser)
+        v = page["view"]
+        shown = re.search(r"order (\d+)\s+pattern (\d+)\s+row (\d+)", page["position"])
+        if not shown or tuple(int(n) for n in shown.groups()) != (v["order"], v["pattern"], v["row"]):
+            fail("%s: the page shows %r while order %d, pattern %d, row %d is heard" %
+                 (what, page["position"], v["order"], v["pattern"], v["row"]))
+        time.sleep(0.13)
 
 
 def tracker_row(browser):
@@ -86,10 +126,12 @@ def views_over(browser, seconds):
 
 def shows_the_view(browser):
     """The tracker view's heard row is the row heard, and it scrolls; meters move."""
+    for _ in range(5):
+        page = drawn(browser)
+        if not page["now"].startswith("%3d|" % page["view"]["row"]):
+            fail("the tracker view marks %r while row %d is heard" % (page["now"], page["view"]["row"]))
+        time.sleep(0.13)
     first = tracker_row(browser)
-    v = view(browser)
-    if not first.startswith("%3d|" % v["row"]) and not first.startswith("%3d|" % (v["row"] - 1)):
-        fail("the tracker view shows %r at row %d" % (first, v["row"]))
     seen = views_over(browser, 1.0)
     if tracker_row(browser) == first:
         fail("the tracker view stands still at %r" % first)
@@ -178,6 +220,8 @@ def ends_quiet(browser):
 def keys_work(browser):
     """Keys as in quillfen-xm play: space pauses and plays on, right goes to the next order."""
     body = browser.driver.find_element("tag name", "body")
+    # From the song's start, so that ten seconds on from the next order is still in the song.
+    set_slider(browser, 0.2)
     body.send_keys(" ")
     paused = browser.wait_for("the pause", lambda: (view(browser) or {}).get("paused") and view(browser), 5)
     time.sleep(0.8)
@@ -193,6 +237,159 @@ def keys_work(browser):
     browser.wait_for("ten seconds on", lambda: view(browser)["seconds"] >= before + 10, 5)
     body.send_keys(",")
     browser.wait_for("ten seconds back", lambda: view(browser)["seconds"] < before + 5, 5)
+
+
+# The keys that move the time ten seconds, as quillfen-xm play reads them
+# (apps/quillfen-xm/play_keys.cpp, its manual): up, comma and < back; down,
+# full stop and > on.
+TIME_KEYS = (("\ue013", "up", -10), ("\ue015", "down", 10), (",", ",", -10), (".", ".", 10), ("<", "<", -10),
+             (">", ">", 10))
+
+
+def seconds_after(browser, what, check, seconds=3):
+    """Waits for the view's time to pass check; fails with the time it shows."""
+    end = time.time() + seconds
+    while time.time() < end:
+        now = view(browser)["seconds"]
+        if check(now):
+            return now
+        time.sleep(0.05)
+    fail("%s: the view says %.3f s" % (what, view(browser)["seconds"]))
+
+
+def time_keys(browser):
+    """Paused, each key moves the time exactly ten seconds, the way quillfen-xm does."""
+    body = browser.driver.find_element("tag name", "body")
+    if not view(browser)["paused"]:
+        body.send_keys(" ")
+        browser.wait_for("the pause", lambda: view(browser)["paused"], 5)
+    for key, name, by in TIME_KEYS:
+        start = set_slider(browser, 7.5 - by / 2)
+        seconds_after(browser, "the slider at %.3f s" % start, lambda now: abs(now - start) < 0.01)
+        body.send_keys(key)
+        seconds_after(browser, "%s from %.3f s (to go %+d s)" % (name, start, by),
+                      lambda now: abs(now - (start + by)) < 0.01)
+    print("time keys: " + ", ".join("%s %+d s" % (name, by) for _, name, by in TIME_KEYS))
+    body.send_keys(" ")
+
+
+def context_state(browser):
+    return browser.js("return QuillfenPlatform.sound.context.state")
+
+
+def play_label(browser):
+    return browser.element("play").text
+
+
+def moves(browser, what):
+    before = view(browser)["seconds"]
+    seconds_after(browser, what + ": the time moves on from %.3f s" % before, lambda now: now > before + 0.3)
+
+
+def holds(browser, what):
+    before = view(browser)["seconds"]
+    time.sleep(0.6)
+    if view(browser)["seconds"] != before:
+        fail("%s: the time moves on (%.3f s, then %.3f s)" % (what, before, view(browser)["seconds"]))
+
+
+def paused_on_page(browser, what):
+    """The page says it is paused, and it is: the time stands still."""
+    browser.wait_for(what + ": the pause", lambda: view(browser)["paused"] and play_label(browser) == "Play", 5)
+    holds(browser, what)
+
+
+def playing_on_page(browser, what):
+    browser.wait_for(what + ": playing", lambda: not view(browser)["paused"] and play_label(browser) == "Pause", 5)
+    browser.wait_for(what + ": the context running", lambda: context_state(browser) == "running", 5)
+    moves(browser, what)
+
+
+def refuse_once(browser, method):
+    """The next suspend() or resume() of an AudioContext is refused, as a browser may refuse it."""
+    browser.js(
+        "const name = arguments[0], proto = AudioContext.prototype, real = proto[name];"
+        "proto[name] = function () { proto[name] = real; return Promise.reject(new DOMException('refused for the test')); };",
+        method,
+    )
+
+
+def sound_note(browser):
+    return browser.element("sound-note").text
+
+
+def refusals_let_go(browser):
+    """A suspend or a resume the browser refuses holds up no change after it,
+    and the page shows what the sound does: a refused suspend still pauses,
+    a refused resume leaves the page paused, and the next key plays."""
+    body = browser.driver.find_element("tag name", "body")
+    set_slider(browser, 0.5)
+    playing_on_page(browser, "before the refusals")
+
+    refuse_once(browser, "suspend")
+    body.send_keys(" ")
+    paused_on_page(browser, "a refused suspend")
+    body.send_keys(" ")
+    playing_on_page(browser, "after a refused suspend")
+    body.send_keys(" ")
+    paused_on_page(browser, "the pause after a refused suspend")
+    browser.wait_for("the context suspended after a refused suspend", lambda: context_state(browser) == "suspended", 5)
+
+    refuse_once(browser, "resume")
+    body.send_keys(" ")
+    browser.wait_for("the page to say the sound stopped", lambda: "stopped the sound" in sound_note(browser), 5)
+    paused_on_page(browser, "a refused resume")
+    if context_state(browser) == "running":
+        fail("after the refused resume the context runs")
+    body.send_keys(" ")
+    playing_on_page(browser, "after a refused resume")
+    if sound_note(browser):
+        fail("playing again, the page still says %r" % sound_note(browser))
+
+
+# The browser stops the sound without the page asking: a suspend behind its
+# back, and the state a phone call or another app puts it in.
+INTERRUPTIONS = (
+    ("suspended", "QuillfenPlatform.sound.context.suspend();", ""),
+    ("interrupted",
+     "const c = QuillfenPlatform.sound.context;"
+     "Object.defineProperty(c, 'state', { configurable: true, get: () => 'interrupted' });"
+     "c.dispatchEvent(new Event('statechange'));",
+     "delete QuillfenPlatform.sound.context.state;"),
+)
+
+
+def interruptions_shown(browser):
+    """Stopped by the browser, the page shows the song paused and why; Play plays on."""
+    set_slider(browser, 0.5)
+    for state, stop, undo in INTERRUPTIONS:
+        playing_on_page(browser, "before " + state)
+        browser.js(stop)
+        browser.wait_for(state + ": the page to say so", lambda: "stopped the sound (%s" % state in sound_note(browser), 5)
+        paused_on_page(browser, state)
+        browser.screenshot(os.path.join(out, "stopped_%s.png" % state))
+        browser.js(undo)
+        browser.element("play").click()
+        playing_on_page(browser, "Play after " + state)
+        if sound_note(browser):
+            fail("playing after %s, the page still says %r" % (state, sound_note(browser)))
+
+
+def failed_switch_stays(browser):
+    """A profile switch whose reload fails leaves the song playing as it was,
+    and the menu on the profile it plays in."""
+    browser.js(
+        "const m = window.quillfenPlayer.module(), reload = m._qfw_reload;"
+        "m._qfw_reload = () => { m._qfw_reload = reload; return 0; };"
+    )
+    browser.js("const s = document.getElementById('profile'); s.value = '0'; s.dispatchEvent(new Event('change'));")
+    shown = browser.wait_for("the failed switch", lambda: browser.element("refusal").text, 5)
+    if "exact" not in shown or "plays on" not in shown:
+        fail("the failed switch says %r" % shown)
+    menu = browser.element("profile").get_attribute("value")
+    if menu != "1" or profile_shown(browser) != "tracker profile":
+        fail("after the failed switch the menu says %r, the song %r" % (menu, profile_shown(browser)))
+    moves(browser, "after the failed switch")
 
 
 def plays_on_hidden(browser):
@@ -238,10 +435,14 @@ try:
     shows_the_view(browser)
     keys_work(browser)
     browser.screenshot(os.path.join(out, "playing.png"))
+    time_keys(browser)
     seek_lands(browser, song)
+    failed_switch_stays(browser)
     profile_switches(browser, song)
     mute_silences(browser)
     plays_on_hidden(browser)
+    refusals_let_go(browser)
+    interruptions_shown(browser)
     ends_quiet(browser)
 
     for path in (damaged, not_xm):
@@ -251,6 +452,22 @@ try:
         if reason not in shown or os.path.basename(path) not in shown:
             fail("for %s the page says %r, the loader %r" % (path, shown, reason))
         print("refused %s: %s" % (os.path.basename(path), shown))
+    # Refused by the page before the loader sees them: a file beyond its
+    # limit, and one the module's memory has no room for (malloc fails).
+    no_room = "const m = window.quillfenPlayer.module(), malloc = m._malloc; m._malloc = () => { m._malloc = malloc; return 0; };"
+    for path, before, words in ((huge, "", "this page opens XM files up to 64 MiB"),
+                                (roomless, no_room, "not enough memory left to open it")):
+        if before:
+            browser.js(before)
+        open_file(browser, path)
+        name = os.path.basename(path)
+        shown = browser.wait_for("the refusal of " + name, lambda: name in browser.element("refusal").text and
+                                 browser.element("refusal").text, 10)
+        if words not in shown:
+            fail("for %s the page says %r" % (name, shown))
+        if browser.js("return window.quillfenPlayer.song().label") != "test.xm":
+            fail("refusing %s, the page dropped the song it had" % name)
+        print("refused %s: %s" % (name, shown))
     browser.screenshot(os.path.join(out, "refused.png"))
 
     open_file(browser, song)
@@ -264,4 +481,38 @@ try:
         fail("console errors: %s" % errors)
 finally:
     browser.close()
+
+
+def silent_without_sound():
+    """Without a sound device a song opens and shows, the page says why it is
+    silent, and the controls neither move nor claim it plays."""
+    browser = Browser()
+    try:
+        browser.open(page, "no-sound")
+        browser.element("title").click()
+        browser.wait_for("the player", lambda: browser.element("player").is_displayed())
+        open_file(browser, song)
+        browser.wait_for("the title", lambda: browser.element("song-title").text == "quillfen test song")
+        body = browser.driver.find_element("tag name", "body")
+        for key in (" ", "\ue015", ".", "\ue014"):  # space, down, full stop, right
+            body.send_keys(key)
+        browser.js("document.getElementById('play').click(); document.getElementById('next').click();")
+        time.sleep(1)
+        v = view(browser)
+        if v["playing"] or v["paused"] or v["seconds"] != 0 or v["order"] != 0:
+            fail("without sound the keys and buttons moved the song: %s" % v)
+        controls = {c: browser.element(c).is_enabled() for c in ("play", "previous", "next", "slider")}
+        if any(controls.values()) or play_label(browser) != "Play":
+            fail("without sound the controls offer to act: %s, the button says %r" % (controls, play_label(browser)))
+        if "No sound" not in sound_note(browser) or "(silent)" not in browser.element("position").text:
+            fail("without sound the page says %r and %r" % (sound_note(browser), browser.element("position").text))
+        browser.screenshot(os.path.join(out, "no_sound.png"))
+        errors = browser.console_errors()
+        if errors:
+            fail("console errors without sound: %s" % errors)
+    finally:
+        browser.close()
+
+
+silent_without_sound()
 print("PASS")

@@ -3,9 +3,10 @@
 click; then the band, a lit moving scene and the scroll text on the canvas,
 the picture 4:3 and pillarboxed at the window's size; a resized window
 followed; no console errors (WebGL's warnings count as errors); Escape
-shows the closing screen, from which the presentation runs again. Without
-Web Audio the presentation's own message is on the page, answered, and the
-run goes on silent. Prints click to first frame and frames per second.
+shows the closing screen, from which the presentation runs again. Sound
+the browser stops behind the page's back is said on the page, and a click
+brings it back. Without Web Audio the presentation's own message is on the
+page, answered, and the run goes on silent. Prints click to first frame and frames per second.
 
 usage: presentation_page.py QUILLFEN.html IMAGE_CHECK OUT_DIR"""
 import os
@@ -88,6 +89,16 @@ try:
         if not check("band", resized):
             fail("no band after the window was resized to %dx%d" % (width, height))
     console_clean(browser, "while running")
+
+    # The browser stops the sound behind the page's back (another device
+    # took it): the page says so, and a click brings the sound back.
+    browser.js("QuillfenPlatform.sound.context.suspend()")
+    browser.wait_for("the note that the sound stopped", lambda: browser.shown("sound-stopped"), 5)
+    shot(browser, "sound_stopped.png")
+    browser.element("sound-stopped").click()
+    browser.wait_for("the sound back", lambda: browser.js("return QuillfenPlatform.sound.context.state") == "running", 5)
+    if browser.shown("sound-stopped"):
+        fail("the note that the sound stopped stays after the click")
 
     browser.driver.find_element("tag name", "body").send_keys("\ue00c")  # Escape
     browser.wait_for("the closing screen", lambda: browser.shown("closing"), 10)

@@ -60,6 +60,15 @@ class Browser:
             {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
         )
 
+    def run_before_pages(self, source):
+        """A script that runs in every page opened from now on, ahead of the
+        page's own (to take away what an older browser lacks); returns what
+        forget_script() takes."""
+        return self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+
+    def forget_script(self, identifier):
+        self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": identifier})
+
     def open(self, page, query=""):
         self.driver.get("file://" + os.path.abspath(page) + (("?" + query) if query else ""))
 
