@@ -1,6 +1,7 @@
 // The replay's driver: moves the song's position tick by tick, reads its
-// rows, follows its flow (B, D, E6, EE, F) and tempo, and hands every
-// channel's cell to the song's rule set.
+// rows, and hands every channel's cell to the song's rule set: first to
+// its flow (where the song goes next, speed and tempo), then to its row or
+// tick rules.
 #include "music/replay.h"
 
 #include <algorithm>
@@ -30,49 +31,14 @@ int32_t restart_position(const Module* m) {
     return (m->restart_order >= 0 && m->restart_order < m->song_length) ? m->restart_order : 0;
 }
 
-// The row effects that decide where the song goes next and how long its
-// ticks and rows last: all that a pass through the song without its voices
-// follows, and that no rule set plays.
-void flow_effect_row(Module* m, Channel* c, const PatternCell* cell) {
-    const uint8_t param = cell->param;
-    const uint8_t x = param >> 4, y = param & 15;
-    switch (cell->effect) {
-        case kEffectPositionJump:
-            m->next_row = 0;
-            m->next_order = param >= m->song_length ? 0 : param;
-            m->play->jump_mark = true;
-            break;
-        case kEffectPatternBreak:
-            m->next_row = 10 * x + y;
-            if (m->next_row > 63) m->next_row = 0;
-            if (!m->play->jump_mark) m->next_order = m->order + 1;
-            if (m->next_order >= m->song_length) m->next_order = 0;
-            break;
-        case kEffectExtended:
-            if (x == kExtendedPatternLoop) {
-                if (y == 0) {
-                    c->pattern_loop_row = m->row;
-                } else {
-                    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
-                    if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
-                }
-            } else if (x == kExtendedPatternDelay) {
-                m->pattern_delay = y * m->speed;
-            }
-            break;
-        case kEffectSetSpeedTempo:
-            if (param < 32) m->speed = param; else replay_set_bpm(m, param);
-            break;
-        default: break;
-    }
-}
-
 // Reads the row at the position: every channel's cell in full, or only what
 // moves the position (kFlowOnly). A cell's flow comes first; the rule sets
-// read nothing the flow changes while they play the row.
+// read nothing the flow changes while they play the row. A new tempo sets
+// the tick's length once the row is read.
 template <bool kFlowOnly>
 void read_row(Module* m) {
     PlayState* play = m->play;
+    const int32_t bpm = m->bpm;
     m->next_order = -1;
     m->next_row = -1;
     play->loop_jump_row = -1;
@@ -81,9 +47,10 @@ void read_row(Module* m) {
     if (!cells) return;
     const int count = std::min<int>(m->channel_count, kChannelCount);
     for (int c = 0; c < count; ++c) {
-        flow_effect_row(m, &play->channels[c], &cells[c]);
+        m->rules->flow_row(m, &play->channels[c], &cells[c]);
         if constexpr (!kFlowOnly) m->rules->row_channel(m, &play->channels[c], &cells[c]);
     }
+    if (m->bpm != bpm) replay_set_bpm(m, m->bpm);
 }
 
 template <bool kFlowOnly>

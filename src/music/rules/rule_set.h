@@ -10,8 +10,11 @@
 struct Channel;
 
 struct RuleSet {
+    // A channel's cell on a row's first tick: where the song goes next, its
+    // speed and its tempo (left in the module's bpm). Called before
+    // row_channel, and alone when only the song's flow is followed.
+    void (*flow_row)(Module* module, Channel* channel, const PatternCell* cell);
     // A channel's row on its first tick, and its cell on the later ticks.
-    // The song's flow (B, D, E6, EE, F) is the driver's, not a set's.
     void (*row_channel)(Module* module, Channel* channel, const PatternCell* cell);
     void (*tick_channel)(Module* module, Channel* channel, const PatternCell* cell);
     // At the start of every tick, before its row or its effects; may be null.

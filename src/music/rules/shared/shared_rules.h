@@ -46,6 +46,12 @@ void volume_column_row(Channel* channel, uint8_t volume);
 // or none.
 bool replay_volume_column_tick(Channel* c, uint8_t volume);
 
+// xm_flow.cpp: the row effects that decide where the song goes next and
+// how long its ticks and rows last (B, D, E6, EE, F), as the XM rule sets
+// play them: all that a pass through the song without its voices follows.
+// A tempo is left in the module's bpm for the driver to apply.
+void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell);
+
 // shared_effects.cpp
 // Stores a nonzero effect parameter, so that a zero one reuses the last.
 void replay_remember(uint8_t* memory, uint8_t value);

@@ -1,0 +1,37 @@
+// The XM effects that move the song: B, D, E6, EE and F.
+#include "music/play_state.h"
+#include "music/rules/shared/shared_rules.h"
+
+void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell) {
+    const uint8_t param = cell->param;
+    const uint8_t x = param >> 4, y = param & 15;
+    switch (cell->effect) {
+        case kEffectPositionJump:
+            m->next_row = 0;
+            m->next_order = param >= m->song_length ? 0 : param;
+            m->play->jump_mark = true;
+            break;
+        case kEffectPatternBreak:
+            m->next_row = 10 * x + y;
+            if (m->next_row > 63) m->next_row = 0;
+            if (!m->play->jump_mark) m->next_order = m->order + 1;
+            if (m->next_order >= m->song_length) m->next_order = 0;
+            break;
+        case kEffectExtended:
+            if (x == kExtendedPatternLoop) {
+                if (y == 0) {
+                    c->pattern_loop_row = m->row;
+                } else {
+                    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
+                    if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
+                }
+            } else if (x == kExtendedPatternDelay) {
+                m->pattern_delay = y * m->speed;
+            }
+            break;
+        case kEffectSetSpeedTempo:
+            if (param < 32) m->speed = param; else m->bpm = param;
+            break;
+        default: break;
+    }
+}
