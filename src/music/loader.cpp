@@ -25,6 +25,7 @@ constexpr int kSignatureLength = 17;
 constexpr int kMaxChannels = 32;
 constexpr int kMaxPatterns = 256;
 constexpr int kMaxRows = 256;
+constexpr int kMaxOrders = 256;
 constexpr int kSampleHeaderBytes = 40;
 // The loop's guard frame must land in the sample's 8-frame tail.
 constexpr uint32_t kTailFrames = 8;
@@ -275,15 +276,20 @@ bool read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
 // The instrument's header and its sample headers; its sample data is
 // read apart (read_instrument_data), as the older layouts keep it
 // elsewhere.
-bool read_instrument_header(Module* m, ModuleStream* stream, int32_t index, int64_t* headers_end) {
+bool read_instrument_header(Module* m, ModuleStream* stream, int32_t file_size, int32_t index, int64_t* headers_end) {
     Instrument* instrument = &m->instruments[index];
     const int32_t start = stream_tell(stream);
     const uint32_t header_size = read_u32(stream);
     m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
     read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
-    if (sample_count > kInstrumentSamples && !profile_is_tracker(m->profile)) {
-        return fail("an instrument has more than 16 samples");
+    if (sample_count > kInstrumentSamples) {
+        if (!profile_is_tracker(m->profile)) return fail("an instrument has more than 16 samples");
+        // The count sizes the instrument's tables: more headers than the
+        // rest of the file holds can only come from a damaged count.
+        if (int64_t{kSampleHeaderBytes} * sample_count > int64_t{file_size} - start - header_size) {
+            return fail("an instrument declares more samples than the file holds");
+        }
     }
     instrument->sample_count = sample_count;
     instrument->slot_count = std::max<int32_t>(sample_count, kInstrumentSamples);
@@ -337,11 +343,11 @@ bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns, u
 
     stream_seek(stream, 60, kSeekFromStart);
     const uint32_t header_size = read_u32(stream);
-    m->song_length = static_cast<int16_t>(read_u16(stream));
-    m->restart_order = static_cast<int16_t>(read_u16(stream));
+    const uint16_t song_length = read_u16(stream);
+    const uint16_t restart_order = read_u16(stream);
     m->channel_count = static_cast<int16_t>(read_u16(stream));
     *file_patterns = read_u16(stream);
-    m->instrument_count = static_cast<int16_t>(read_u16(stream));
+    const uint16_t instrument_count = read_u16(stream);
     m->flags = read_u16(stream);
     m->default_speed = static_cast<int16_t>(read_u16(stream));
     m->default_bpm = static_cast<int16_t>(read_u16(stream));
@@ -350,8 +356,15 @@ bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns, u
 
     if (m->channel_count < 1 || m->channel_count > kMaxChannels) return fail("the channel count is not 1 to 32");
     if (*file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
+    // Cells name instruments 1 to 128 alone; a larger count is damage, and
+    // it would size the instrument tables.
+    if (instrument_count > kLastInstrument) return fail("the instrument count is above 128");
+    m->instrument_count = static_cast<int16_t>(instrument_count);
     // The order table has 256 entries; a longer song would play past it.
-    if (m->song_length > 256) m->song_length = 256;
+    m->song_length = static_cast<int16_t>(std::min<int>(song_length, kMaxOrders));
+    // Play goes on from order 0 when the restart is not one of the song's
+    // orders: kept as such, so the restart reported is the one played.
+    m->restart_order = static_cast<int16_t>(restart_order < m->song_length ? restart_order : 0);
     return true;
 }
 
@@ -378,10 +391,10 @@ bool read_patterns(Module* m, ModuleStream* stream, const PatternLayout& layout)
 }
 
 bool allocate_instruments(Module* m) {
-    const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
-    m->text->instruments.resize(static_cast<size_t>(instrument_count));
-    m->text->samples.resize(static_cast<size_t>(instrument_count));
-    m->instruments = static_cast<Instrument*>(mem_alloc_array(static_cast<size_t>(instrument_count), sizeof(Instrument)));
+    const auto instrument_count = static_cast<size_t>(m->instrument_count);
+    m->text->instruments.resize(instrument_count);
+    m->text->samples.resize(instrument_count);
+    m->instruments = static_cast<Instrument*>(mem_alloc_array(instrument_count, sizeof(Instrument)));
     return m->instruments || out_of_memory();
 }
 
@@ -390,7 +403,7 @@ bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
     if (!allocate_instruments(m)) return false;
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         int64_t headers_end = 0;
-        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+        if (!read_instrument_header(m, stream, file_size, i, &headers_end)) return false;
         fit_instrument_samples(&m->instruments[i], headers_end, file_size);
         if (!read_instrument_data(m, stream, i)) return false;
     }
@@ -403,7 +416,7 @@ bool read_older_layout(Module* m, ModuleStream* stream, int32_t file_size, const
     if (!allocate_instruments(m)) return false;
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         int64_t headers_end = 0;
-        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+        if (!read_instrument_header(m, stream, file_size, i, &headers_end)) return false;
     }
     if (!read_patterns(m, stream, layout)) return false;
     int64_t data_offset = stream_tell(stream);
