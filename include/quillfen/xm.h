@@ -15,8 +15,15 @@
  * peaks for levels). Separate players share nothing they change, so each
  * may run on its own thread. Every function accepts a null player (it does
  * nothing, returns 0, -1, NULL or an empty result) and refuses or ignores
- * arguments out of range; none prints, exits or reads outside what it was
- * given.
+ * arguments out of range; none prints, exits, throws or reads outside what
+ * it was given.
+ *
+ * Memory: a call that cannot have the memory it needs fails as it does for
+ * wrong arguments (NULL with "out of memory" as the reason, -1, 0 frames,
+ * or the answer for a null player), and the player stays usable: a call
+ * made again once memory is there gives the right answer, and qfxm_free
+ * frees everything. A render or seek that runs out part way leaves the
+ * player ended (see each), until a seek or qfxm_set_passes starts it again.
  *
  * Compatibility: a program built against an older header of the same
  * major version (the library's SONAME) runs unchanged with a newer library,
@@ -102,7 +109,9 @@ QFXM_API const char* qfxm_profile_name(int profile);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see
- * qfxm_set_passes), then 0. */
+ * qfxm_set_passes), then 0; or when memory ran out, then the player has
+ * ended where it stopped, and a seek to the frames qfxm_get_position
+ * reports goes on exactly. */
 QFXM_API size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames);
 /* The same signal before 16-bit rounding and clipping; full scale is 1.0.
  * Both calls take from one stream: mixing them never repeats or skips a frame. */
@@ -128,7 +137,9 @@ QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
  * the pass count goes on from there as it would have.
  * 0, or -1 (changing nothing) for a null player, a negative or NaN time, a
  * time beyond the end of the set passes (the end itself is accepted: the
- * player has then ended), or beyond 24 hours.
+ * player has then ended), or beyond 24 hours. -1 too when memory runs out:
+ * the player is then at the song's start and has ended (frames 0), until a
+ * seek or qfxm_set_passes starts it again.
  * Cost: the first seek after loading or after a change of muted channels
  * simulates the song (without mixing) up to the time asked for, keeping a
  * snapshot of the play state every second; later seeks start from the
@@ -171,7 +182,8 @@ typedef struct {
     int restart;  /* the order a song goes on from after its last */
     int endless;  /* 1: it never comes back to a played row; seconds is the hour followed */
 } qfxm_info; /* fixed: never gains a field (see Compatibility above) */
-/* Strings stay valid until the player is freed. */
+/* Strings stay valid until the player is freed. When memory runs out (the
+ * first call measures the song), the answer for a null player: rate 0. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
 /* Names as the file keeps them (trackers keep their messages there),
  * printable ASCII; instruments are 1-based, samples 0-based; "" when none. */

@@ -92,12 +92,14 @@ qfxm_channel channel_view(const qfxm_player* player, int index) {
 
 extern "C" {
 
-int qfxm_pattern_rows(const qfxm_player* player, int pattern) {
+int qfxm_pattern_rows(const qfxm_player* player, int pattern) try {
     const Pattern* p = pattern_at(player, pattern);
     return p ? p->row_count : -1;
+} catch (...) {
+    return -1;
 }
 
-int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cells, int count) {
+int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cells, int count) try {
     const Pattern* p = pattern_at(player, pattern);
     if (!p || row < 0 || row >= p->row_count || !cells || count < 0) return -1;
     const int channels = std::min<int>(player->module->channel_count, count);
@@ -106,9 +108,11 @@ int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cel
         cells[c] = {view_note(from[c].note), from[c].instrument, from[c].volume, from[c].effect, from[c].param};
     }
     return channels;
+} catch (...) {
+    return -1;
 }
 
-int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size) {
+int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size) try {
     if (!player || !channels || count < 0 || struct_size == 0) return -1;
     const int written = std::min<int>({player->module->channel_count, count, kChannelCount});
     const size_t bytes = std::min(struct_size, sizeof(qfxm_channel));
@@ -121,12 +125,18 @@ int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int cou
         std::memset(at + bytes, 0, struct_size - bytes);
     }
     return written;
+} catch (...) {
+    // Peaks found for some samples only would show the others silent.
+    if (player) player->sample_peaks.clear();
+    return -1;
 }
 
-double qfxm_order_seconds(const qfxm_player* player, int order) {
+double qfxm_order_seconds(const qfxm_player* player, int order) try {
     if (!player || order < 0 || order >= player->module->song_length) return -1;
     const int64_t frame = player_length(player).order_frames[static_cast<size_t>(order)];
     return frame < 0 ? -1 : static_cast<double>(frame) / player->rate;
+} catch (...) {
+    return -1;
 }
 
 }  // extern "C"
