@@ -29,8 +29,9 @@
  * major version (the library's SONAME) runs unchanged with a newer library,
  * in source and in binary; the major version changes only when that really
  * breaks. So the structures the library fills keep one rule:
- *  - qfxm_position and qfxm_info stay exactly as they are: they never gain
- *    a field, because their calls take no size and write the whole of them.
+ *  - qfxm_position and qfxm_info (from 1.1) and qfxm_cell (from 1.2) stay
+ *    exactly as they are: they never gain a field, because their calls take
+ *    no size and write the whole of them.
  *  - Every structure added from now on is filled by a call that also takes
  *    its size, as the program knows it (sizeof). Such a structure only ever
  *    gains fields at its end, and the library writes no byte past the size
@@ -197,9 +198,10 @@ typedef struct {
     uint8_t note;       /* 0 none, 1..96 C-0..B-7, 97 key off */
     uint8_t instrument; /* 0 none, 1..128 */
     uint8_t volume;     /* the volume column byte as stored (0x10..0x50 a volume, higher an effect) */
-    uint8_t effect;     /* 0..35: 0-9 and A-Z as trackers show it */
+    uint8_t effect;     /* 0..35: 0-9 and A-Z as trackers show it; a stored byte beyond,
+                           which plays nothing, shows as 0 with param 0 */
     uint8_t param;
-} qfxm_cell;
+} qfxm_cell; /* fixed: never gains a field (see Compatibility above) */
 /* The rows of a pattern; -1 for a null player or a pattern out of range. */
 QFXM_API int qfxm_pattern_rows(const qfxm_player* player, int pattern);
 /* Copies a row's cells into cells: the song's channels, at most count. The
@@ -212,7 +214,8 @@ typedef struct {
     int note;       /* the note it plays, 1..96 as in qfxm_cell; 0 when not active */
     int instrument; /* 1..128; 0 when not active */
     int volume;     /* the channel's volume, 0..64, as its cells and effects set it */
-    int panning;    /* 0 left .. 255 right, as its cells and effects set it */
+    int panning;    /* 0 left .. 255 right, as its cells and effects set it; slides
+                       past either end show as that end, as the channel sounds */
     float level;    /* 0..1, how loud the channel sounds now, for meters: its voices'
                        gains (ramps included) times the sample's peak about where they play */
 } qfxm_channel;
@@ -225,9 +228,10 @@ typedef struct {
  * work for them. */
 QFXM_API int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size);
 
-/* The mixer's instruction-set path in use: "avx512", "avx2" or "portable".
- * The environment variable QUILLFEN_MIXER may ask for one no better than
- * the processor has. */
+/* The mixer's instruction-set path in use: "avx512", "avx2" or "portable"
+ * natively, "wasm-simd128" in the browser build (WebAssembly SIMD, in place
+ * of "portable"). Natively the environment variable QUILLFEN_MIXER may ask
+ * for one no better than the processor has. */
 QFXM_API const char* qfxm_mixer_path(void);
 
 #ifdef __cplusplus
