@@ -110,9 +110,8 @@ QFXM_API const char* qfxm_profile_name(int profile);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see
- * qfxm_set_passes), then 0; or when memory ran out, then the player has
- * ended where it stopped, and a seek to the frames qfxm_get_position
- * reports goes on exactly. */
+ * qfxm_set_passes), then 0; or when memory ran out: the player has then
+ * ended where it stopped, at a tick's start, the frames before it right. */
 QFXM_API size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames);
 /* The same signal before 16-bit rounding and clipping; full scale is 1.0.
  * Both calls take from one stream: mixing them never repeats or skips a frame. */

@@ -35,7 +35,8 @@ bool at_pass_limit(Module* m, void* context) {
     auto* player = static_cast<qfxm_player*>(context);
     // Thrown through the fill, it would leave the song between two ticks:
     // without memory to count the row the fill stops here, at a tick
-    // boundary, and player_refill throws it once the block is whole.
+    // boundary, and player_refill throws it once the block holds the frames
+    // made before.
     try {
         return pass_count_stops(&player->passes, m);
     } catch (...) {
