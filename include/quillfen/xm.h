@@ -15,15 +15,23 @@
  * peaks for levels). Separate players share nothing they change, so each
  * may run on its own thread. Every function accepts a null player (it does
  * nothing, returns 0, -1, NULL or an empty result) and refuses or ignores
- * arguments out of range; none prints, exits or reads outside what it was
- * given.
+ * arguments out of range; none prints, exits, throws or reads outside what
+ * it was given.
+ *
+ * Memory: a call that cannot have the memory it needs fails as it does for
+ * wrong arguments (NULL with "out of memory" as the reason, -1, 0 frames,
+ * or the answer for a null player), and the player stays usable: a call
+ * made again once memory is there gives the right answer, and qfxm_free
+ * frees everything. A render or seek that runs out part way leaves the
+ * player ended (see each), until a seek or qfxm_set_passes starts it again.
  *
  * Compatibility: a program built against an older header of the same
  * major version (the library's SONAME) runs unchanged with a newer library,
  * in source and in binary; the major version changes only when that really
  * breaks. So the structures the library fills keep one rule:
- *  - qfxm_position and qfxm_info stay exactly as they are: they never gain
- *    a field, because their calls take no size and write the whole of them.
+ *  - qfxm_position and qfxm_info (from 1.1) and qfxm_cell (from 1.2) stay
+ *    exactly as they are: they never gain a field, because their calls take
+ *    no size and write the whole of them.
  *  - Every structure added from now on is filled by a call that also takes
  *    its size, as the program knows it (sizeof). Such a structure only ever
  *    gains fields at its end, and the library writes no byte past the size
@@ -102,7 +110,8 @@ QFXM_API const char* qfxm_profile_name(int profile);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see
- * qfxm_set_passes), then 0. */
+ * qfxm_set_passes), then 0; or when memory ran out: the player has then
+ * ended where it stopped, at a tick's start, the frames before it right. */
 QFXM_API size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames);
 /* The same signal before 16-bit rounding and clipping; full scale is 1.0.
  * Both calls take from one stream: mixing them never repeats or skips a frame. */
@@ -128,8 +137,11 @@ QFXM_API void qfxm_set_passes(qfxm_player* player, int passes);
  * the pass count goes on from there as it would have.
  * 0, or -1 (changing nothing) for a null player, a negative or NaN time, a
  * time beyond the end of the set passes (the end itself is accepted: the
- * player has then ended), or beyond 24 hours.
- * Cost: the first seek after loading simulates the song (without mixing) up to the time asked for, keeping a
+ * player has then ended), or beyond 24 hours. -1 too when memory runs out:
+ * the player is then at the song's start and has ended (frames 0), until a
+ * seek or qfxm_set_passes starts it again.
+ * Cost: the first seek after loading simulates the song (without mixing)
+ * up to the time asked for, keeping a
  * snapshot of the play state every second; later seeks start from the
  * nearest snapshot, about a millisecond on a 32-channel song. */
 QFXM_API int qfxm_seek_seconds(qfxm_player* player, double seconds);
@@ -173,7 +185,8 @@ typedef struct {
     int restart;  /* the order a song goes on from after its last */
     int endless;  /* 1: it never comes back to a played row; seconds is the hour followed */
 } qfxm_info; /* fixed: never gains a field (see Compatibility above) */
-/* Strings stay valid until the player is freed. */
+/* Strings stay valid until the player is freed. When memory runs out (the
+ * first call measures the song), the answer for a null player: rate 0. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
 /* Names as the file keeps them (trackers keep their messages there),
  * printable ASCII; instruments are 1-based, samples 0-based; "" when none. */
@@ -187,9 +200,10 @@ typedef struct {
     uint8_t note;       /* 0 none, 1..96 C-0..B-7, 97 key off */
     uint8_t instrument; /* 0 none, 1..128 */
     uint8_t volume;     /* the volume column byte as stored (0x10..0x50 a volume, higher an effect) */
-    uint8_t effect;     /* 0..35: 0-9 and A-Z as trackers show it */
+    uint8_t effect;     /* 0..35: 0-9 and A-Z as trackers show it; a stored byte beyond,
+                           which plays nothing, shows as 0 with param 0 */
     uint8_t param;
-} qfxm_cell;
+} qfxm_cell; /* fixed: never gains a field (see Compatibility above) */
 /* The rows of a pattern; -1 for a null player or a pattern out of range. */
 QFXM_API int qfxm_pattern_rows(const qfxm_player* player, int pattern);
 /* Copies a row's cells into cells: the song's channels, at most count. The
@@ -202,7 +216,8 @@ typedef struct {
     int note;       /* the note it plays, 1..96 as in qfxm_cell; 0 when not active */
     int instrument; /* 1..128; 0 when not active */
     int volume;     /* the channel's volume, 0..64, as its cells and effects set it */
-    int panning;    /* 0 left .. 255 right, as its cells and effects set it */
+    int panning;    /* 0 left .. 255 right, as its cells and effects set it; slides
+                       past either end show as that end, as the channel sounds */
     float level;    /* 0..1, how loud the channel sounds now, for meters: its voices'
                        gains (ramps included) times the sample's peak about where they play */
 } qfxm_channel;
@@ -215,9 +230,10 @@ typedef struct {
  * work for them. */
 QFXM_API int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size);
 
-/* The mixer's instruction-set path in use: "avx512", "avx2" or "portable".
- * The environment variable QUILLFEN_MIXER may ask for one no better than
- * the processor has. */
+/* The mixer's instruction-set path in use: "avx512", "avx2" or "portable"
+ * natively, "wasm-simd128" in the browser build (WebAssembly SIMD, in place
+ * of "portable"). Natively the environment variable QUILLFEN_MIXER may ask
+ * for one no better than the processor has. */
 QFXM_API const char* qfxm_mixer_path(void);
 
 #ifdef __cplusplus

@@ -36,6 +36,7 @@ IDirect3DTexture8* background_texture = nullptr;
 // The device refused DXT1: decode the picture into R5G6B5 and upload that.
 int load_decoded_picture() {
     auto* scratch = static_cast<uint16_t*>(mem_alloc(kWidth * kHeight * 2));
+    if (!scratch) return -1;
     for (UINT block_row = 0; block_row < kHeight / 4; ++block_row) {
         for (UINT block_column = 0; block_column < kWidth / 4; ++block_column) {
             const uint8_t* block = background_image + 8 * (block_row * (kWidth / 4) + block_column);

@@ -137,6 +137,12 @@ int scroller_build_lines(const uint8_t* text) {
         const uint8_t* record = text + 4;
         for (int32_t i = 0; i < count; ++i, record = next_record(record)) {
             auto* line = static_cast<ScrollLine*>(mem_alloc(sizeof(ScrollLine)));
+            if (!line) {
+                // Not yet a ring: the lines so far end in a null link.
+                scroller_line_count = total + i;
+                scroller_free_lines();
+                return -1;
+            }
             line->text = record;
             const LineRecord r = record_of(record);
             for (int k = 0; k < r.glyphs; ++k) line->quad_count += r.codes[k] != kSpace;

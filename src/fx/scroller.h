@@ -33,5 +33,6 @@ void scroller_emit_line();
 void scroller_fade_in(ScrollLine* line, ScrollVertex* vertices);
 void scroller_fade_out(ScrollLine* line, ScrollVertex* vertices);
 // Builds the circular line list for a scroll text; for tests of other texts.
+// -1, with no line left behind, when memory runs out.
 int scroller_build_lines(const uint8_t* text);
 void scroller_free_lines();

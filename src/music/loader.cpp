@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "music/memory_file.h"
 #include "music/module_stream.h"
@@ -26,6 +27,7 @@ constexpr int kSignatureLength = 17;
 constexpr int kMaxChannels = 32;
 constexpr int kMaxPatterns = 256;
 constexpr int kMaxRows = 256;
+constexpr int kMaxOrders = 256;
 constexpr int kSampleHeaderBytes = 40;
 // The loop's guard frame must land in the sample's 8-frame tail.
 constexpr uint32_t kTailFrames = 8;
@@ -37,6 +39,8 @@ bool fail(const char* reason) {
     load_error = reason;
     return false;
 }
+
+bool out_of_memory() { return fail("out of memory"); }
 
 uint8_t read_u8(ModuleStream* stream) {
     // Patterns are read a byte at a time: an image in memory hands them out here.
@@ -112,6 +116,7 @@ bool read_file_pattern(Module* m, ModuleStream* stream, const PatternLayout& lay
     pattern->row_count = rows;
     const int32_t cell_count = rows * m->channel_count;
     pattern->cells = static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(cell_count), sizeof(PatternCell)));
+    if (!pattern->cells) return out_of_memory();
     if (packed_size != 0) {
         for (int32_t i = 0; i < cell_count; ++i) read_cell(stream, &pattern->cells[i]);
     }
@@ -230,10 +235,11 @@ void fit_sample(Sample* sample, int64_t available_bytes) {
 
 int64_t sample_data_bytes(const Sample* sample) { return static_cast<int64_t>(sample->bits) * sample->length / 8; }
 
-void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
+bool read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
                       int32_t sample_index) {
     const auto byte_count = static_cast<int32_t>(sample_data_bytes(sample));
     auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
+    if (!buffer) return out_of_memory();
     if (m->on_sample_load) {
         m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);
         stream_seek(stream, byte_count, kSeekFromCurrent);
@@ -242,6 +248,10 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     }
     if (sample->bits == 8) {
         sample->data = static_cast<int16_t*>(mem_alloc_array(static_cast<size_t>(sample->length) + 8, 2));
+        if (!sample->data) {
+            mem_free(buffer);
+            return out_of_memory();
+        }
         for (uint32_t k = 0; k < sample->length; ++k) {
             sample->data[k] = static_cast<int16_t>(static_cast<uint16_t>(buffer[k] << 8));
         }
@@ -262,24 +272,31 @@ void read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t i
     const uint32_t loop_end = sample->loop_start + sample->loop_length;
     if (sample->loop_mode == kLoopPingPong) sample->data[loop_end] = sample->data[loop_end - 1];
     if (sample->loop_mode == kLoopForward) sample->data[loop_end] = sample->data[sample->loop_start];
+    return true;
 }
 
 // The instrument's header and its sample headers; its sample data is
 // read apart (read_instrument_data), as the older layouts keep it
 // elsewhere.
-bool read_instrument_header(Module* m, ModuleStream* stream, int32_t index, int64_t* headers_end) {
+bool read_instrument_header(Module* m, ModuleStream* stream, int32_t file_size, int32_t index, int64_t* headers_end) {
     Instrument* instrument = &m->instruments[index];
     const int32_t start = stream_tell(stream);
     const uint32_t header_size = read_u32(stream);
     m->text->instruments[static_cast<size_t>(index)] = read_text(stream, 22);
     read_u8(stream);  // instrument type
     const uint16_t sample_count = read_u16(stream);
-    if (sample_count > kInstrumentSamples && !profile_is_tracker(m->profile)) {
-        return fail("an instrument has more than 16 samples");
+    if (sample_count > kInstrumentSamples) {
+        if (!profile_is_tracker(m->profile)) return fail("an instrument has more than 16 samples");
+        // The count sizes the instrument's tables: more headers than the
+        // rest of the file holds can only come from a damaged count.
+        if (int64_t{kSampleHeaderBytes} * sample_count > int64_t{file_size} - start - header_size) {
+            return fail("an instrument declares more samples than the file holds");
+        }
     }
     instrument->sample_count = sample_count;
     instrument->slot_count = std::max<int32_t>(sample_count, kInstrumentSamples);
     instrument->samples = static_cast<Sample**>(mem_alloc_array(static_cast<size_t>(instrument->slot_count), sizeof(Sample*)));
+    if (!instrument->samples) return out_of_memory();
     m->text->samples[static_cast<size_t>(index)].resize(static_cast<size_t>(instrument->slot_count));
     for (int32_t j = 0; j < instrument->slot_count; ++j) instrument->samples[j] = &empty_sample;
     *headers_end = static_cast<int64_t>(start) + header_size + int64_t{kSampleHeaderBytes} * sample_count;
@@ -291,6 +308,7 @@ bool read_instrument_header(Module* m, ModuleStream* stream, int32_t index, int6
     seek_to(stream, start, header_size);
     for (int j = 0; j < sample_count; ++j) {
         auto* sample = static_cast<Sample*>(mem_alloc(sizeof(Sample)));
+        if (!sample) return out_of_memory();
         instrument->samples[j] = sample;
         read_sample_header(stream, sample);
         m->text->samples[static_cast<size_t>(index)][static_cast<size_t>(j)] = read_text(stream, 22);
@@ -308,11 +326,13 @@ int64_t fit_instrument_samples(Instrument* instrument, int64_t data_offset, int3
     return data_offset;
 }
 
-void read_instrument_data(Module* m, ModuleStream* stream, int32_t index) {
+bool read_instrument_data(Module* m, ModuleStream* stream, int32_t index) {
     Instrument* instrument = &m->instruments[index];
     for (int32_t j = 0; j < instrument->sample_count; ++j) {
-        if (instrument->samples[j]->length > 0) read_sample_data(m, stream, instrument->samples[j], index, j);
+        Sample* sample = instrument->samples[j];
+        if (sample->length > 0 && !read_sample_data(m, stream, sample, index, j)) return false;
     }
+    return true;
 }
 
 // The song header: counts, flags, tempo and the order table, and the
@@ -325,11 +345,11 @@ bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns, u
 
     stream_seek(stream, 60, kSeekFromStart);
     const uint32_t header_size = read_u32(stream);
-    m->song_length = static_cast<int16_t>(read_u16(stream));
-    m->restart_order = static_cast<int16_t>(read_u16(stream));
+    const uint16_t song_length = read_u16(stream);
+    const uint16_t restart_order = read_u16(stream);
     m->channel_count = static_cast<int16_t>(read_u16(stream));
     *file_patterns = read_u16(stream);
-    m->instrument_count = static_cast<int16_t>(read_u16(stream));
+    const uint16_t instrument_count = read_u16(stream);
     m->flags = read_u16(stream);
     m->default_speed = static_cast<int16_t>(read_u16(stream));
     m->default_bpm = static_cast<int16_t>(read_u16(stream));
@@ -338,8 +358,15 @@ bool read_song_header(Module* m, ModuleStream* stream, int32_t* file_patterns, u
 
     if (m->channel_count < 1 || m->channel_count > kMaxChannels) return fail("the channel count is not 1 to 32");
     if (*file_patterns > kMaxPatterns) return fail("the pattern count is above 256");
+    // Cells name instruments 1 to 128 alone; a larger count is damage, and
+    // it would size the instrument tables.
+    if (instrument_count > kLastInstrument) return fail("the instrument count is above 128");
+    m->instrument_count = static_cast<int16_t>(instrument_count);
     // The order table has 256 entries; a longer song would play past it.
-    if (m->song_length > 256) m->song_length = 256;
+    m->song_length = static_cast<int16_t>(std::min<int>(song_length, kMaxOrders));
+    // Play goes on from order 0 when the restart is not one of the song's
+    // orders: kept as such, so the restart reported is the one played.
+    m->restart_order = static_cast<int16_t>(restart_order < m->song_length ? restart_order : 0);
     return true;
 }
 
@@ -351,6 +378,7 @@ bool read_patterns(Module* m, ModuleStream* stream, const PatternLayout& layout)
     for (int i = 0; i < m->song_length; ++i) m->used_pattern_count = std::max(m->used_pattern_count, m->orders[i] + 1);
     m->pattern_count = std::max<int32_t>(file_patterns, m->used_pattern_count);
     m->patterns = static_cast<Pattern*>(mem_alloc_array(static_cast<size_t>(m->pattern_count), sizeof(Pattern)));
+    if (!m->patterns) return out_of_memory();
 
     for (int p = 0; p < file_patterns; ++p) {
         if (!read_file_pattern(m, stream, layout, &m->patterns[p])) return false;
@@ -359,25 +387,27 @@ bool read_patterns(Module* m, ModuleStream* stream, const PatternLayout& layout)
         m->patterns[p].row_count = 64;
         m->patterns[p].cells =
             static_cast<PatternCell*>(mem_alloc_array(static_cast<size_t>(64 * m->channel_count), sizeof(PatternCell)));
+        if (!m->patterns[p].cells) return out_of_memory();
     }
     return true;
 }
 
-void allocate_instruments(Module* m) {
-    const int32_t instrument_count = std::max<int32_t>(m->instrument_count, 0);
-    m->text->instruments.resize(static_cast<size_t>(instrument_count));
-    m->text->samples.resize(static_cast<size_t>(instrument_count));
-    m->instruments = static_cast<Instrument*>(mem_alloc_array(static_cast<size_t>(instrument_count), sizeof(Instrument)));
+bool allocate_instruments(Module* m) {
+    const auto instrument_count = static_cast<size_t>(m->instrument_count);
+    m->text->instruments.resize(instrument_count);
+    m->text->samples.resize(instrument_count);
+    m->instruments = static_cast<Instrument*>(mem_alloc_array(instrument_count, sizeof(Instrument)));
+    return m->instruments || out_of_memory();
 }
 
 // The layout of version 1.04: each instrument's headers, then its samples' data.
 bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
-    allocate_instruments(m);
+    if (!allocate_instruments(m)) return false;
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         int64_t headers_end = 0;
-        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+        if (!read_instrument_header(m, stream, file_size, i, &headers_end)) return false;
         fit_instrument_samples(&m->instruments[i], headers_end, file_size);
-        read_instrument_data(m, stream, i);
+        if (!read_instrument_data(m, stream, i)) return false;
     }
     return true;
 }
@@ -385,17 +415,19 @@ bool read_instruments(Module* m, ModuleStream* stream, int32_t file_size) {
 // The layout of versions 1.02 and 1.03, which the tracker profile reads:
 // every instrument's headers, then the patterns, then all sample data.
 bool read_older_layout(Module* m, ModuleStream* stream, int32_t file_size, const PatternLayout& layout) {
-    allocate_instruments(m);
+    if (!allocate_instruments(m)) return false;
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         int64_t headers_end = 0;
-        if (!read_instrument_header(m, stream, i, &headers_end)) return false;
+        if (!read_instrument_header(m, stream, file_size, i, &headers_end)) return false;
     }
     if (!read_patterns(m, stream, layout)) return false;
     int64_t data_offset = stream_tell(stream);
     for (int32_t i = 0; i < m->instrument_count; ++i) {
         data_offset = fit_instrument_samples(&m->instruments[i], data_offset, file_size);
     }
-    for (int32_t i = 0; i < m->instrument_count; ++i) read_instrument_data(m, stream, i);
+    for (int32_t i = 0; i < m->instrument_count; ++i) {
+        if (!read_instrument_data(m, stream, i)) return false;
+    }
     return true;
 }
 
@@ -418,19 +450,26 @@ bool music_parse_xm(Module* m, ModuleStream* stream) {
     return read_patterns(m, stream, layout) && read_instruments(m, stream, file_size);
 }
 
+// A song refused part way, for want of memory too, is released whole:
+// music_release frees what the loader had made of it so far.
 Module* load_from(ModuleStream* stream, SampleLoadCallback on_sample_load, PlayProfile profile) {
     auto* module = static_cast<Module*>(mem_alloc(sizeof(Module)));
-    module->profile = profile;
-    module->rules = rule_set_for(profile);
-    module->play = new PlayState;
-    module->text = new ModuleText;
-    module->on_sample_load = on_sample_load;
-    const bool parsed = music_parse_xm(module, stream);
-    stream_close(stream);
-    if (parsed) {
-        module->play->loaded_finetunes = music_sample_finetunes(module);
-        return module;
+    bool parsed = module || out_of_memory();
+    try {
+        if (parsed) {
+            module->profile = profile;
+            module->rules = rule_set_for(profile);
+            module->play = new PlayState;
+            module->text = new ModuleText;
+            module->on_sample_load = on_sample_load;
+            parsed = music_parse_xm(module, stream);
+            if (parsed) module->play->loaded_finetunes = music_sample_finetunes(module);
+        }
+    } catch (const std::bad_alloc&) {
+        parsed = out_of_memory();
     }
+    stream_close(stream);
+    if (parsed) return module;
     music_release(module);
     return nullptr;
 }
@@ -454,7 +493,12 @@ Module* music_load_image(const uint8_t* data, int32_t size, PlayProfile profile)
         load_error = "no data";
         return nullptr;
     }
-    return load_from(stream_open_image(data, size), nullptr, profile);
+    ModuleStream* stream = stream_open_image(data, size);
+    if (!stream) {
+        load_error = "out of memory";
+        return nullptr;
+    }
+    return load_from(stream, nullptr, profile);
 }
 
 bool music_release(Module* module) {

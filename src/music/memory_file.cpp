@@ -7,6 +7,7 @@
 
 MemoryFile* memfile_open_image(const uint8_t* data, int32_t size) {
     auto* file = static_cast<MemoryFile*>(mem_alloc(sizeof(MemoryFile)));
+    if (!file) return nullptr;
     file->size = size < 0 ? 0 : size;
     file->position = 0;
     file->data = data;

@@ -21,6 +21,7 @@ bool music_file_callbacks_installed() { return file_callbacks.open != nullptr; }
 ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name) {
     if (!callbacks.open) return nullptr;
     auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
+    if (!stream) return nullptr;
     stream->callbacks = callbacks;
     stream->handle = callbacks.open(name);
     if (!stream->handle) {
@@ -34,6 +35,7 @@ ModuleStream* stream_open(void* name) { return stream_open_with(file_callbacks, 
 
 ModuleStream* stream_open_image(const uint8_t* data, int32_t size) {
     auto* stream = static_cast<ModuleStream*>(mem_alloc(sizeof(ModuleStream)));
+    if (!stream) return nullptr;
     stream->image = {size < 0 ? 0 : size, 0, data};
     return stream;
 }

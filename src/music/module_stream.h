@@ -17,7 +17,7 @@ struct ModuleStream {
 
 // Opens through the installed file operations, or through the given ones,
 // or over an image in memory (read by the memory-file operations, called
-// directly).
+// directly). Null when the file does not open or memory runs out.
 ModuleStream* stream_open(void* name);
 ModuleStream* stream_open_with(const FileCallbacks& callbacks, void* name);
 ModuleStream* stream_open_image(const uint8_t* data, int32_t size);

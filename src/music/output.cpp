@@ -29,21 +29,29 @@ WAVEFORMATEX wave_format(uint32_t rate) {
     return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
 }
 
-void allocate_play_buffers() {
-    const int32_t ring_frames = device_geometry.ring_frames;
-    block_info_ring = static_cast<BlockInfo*>(mem_alloc_array(kBlockCount, sizeof(BlockInfo)));
-    pcm_ring = static_cast<int16_t*>(mem_alloc_array(static_cast<size_t>(ring_frames), 4));
-    mix_buffer_block = mem_alloc(static_cast<size_t>(ring_frames) * 8 + 256);
-    const auto address = reinterpret_cast<uintptr_t>(mix_buffer_block);
-    mix_buffer = reinterpret_cast<float*>((address + 15) & ~uintptr_t{15});
-}
-
 void release_mix_buffers() {
     mem_free(mix_buffer_block);
     mix_buffer_block = nullptr;
     mix_buffer = nullptr;
     mem_free(block_info_ring);
     block_info_ring = nullptr;
+}
+
+// False, with none of them kept, when memory runs out.
+bool allocate_play_buffers() {
+    const int32_t ring_frames = device_geometry.ring_frames;
+    block_info_ring = static_cast<BlockInfo*>(mem_alloc_array(kBlockCount, sizeof(BlockInfo)));
+    pcm_ring = static_cast<int16_t*>(mem_alloc_array(static_cast<size_t>(ring_frames), 4));
+    mix_buffer_block = mem_alloc(static_cast<size_t>(ring_frames) * 8 + 256);
+    if (!block_info_ring || !pcm_ring || !mix_buffer_block) {
+        release_mix_buffers();
+        mem_free(pcm_ring);
+        pcm_ring = nullptr;
+        return false;
+    }
+    const auto address = reinterpret_cast<uintptr_t>(mix_buffer_block);
+    mix_buffer = reinterpret_cast<float*>((address + 15) & ~uintptr_t{15});
+    return true;
 }
 
 void advance_heard_block() { heard_block.store((heard_block.load() + 1) % kBlockCount); }
@@ -129,8 +137,8 @@ bool music_play(Module* module) {
     }
     module->play->geometry = device_geometry;
     music_reset_play_state(module);
+    if (!allocate_play_buffers()) return false;
     playing_module = module;
-    allocate_play_buffers();
     wave_header = {};
     wave_header.lpData = reinterpret_cast<char*>(pcm_ring);
     wave_header.dwBufferLength = static_cast<DWORD>(device_geometry.ring_frames) * 4;

@@ -18,6 +18,7 @@ extern std::atomic<uint8_t> thread_done;
 
 bool music_open_output(uint32_t rate);
 void music_close_output();
+// False, and nothing plays, without a module or when the ring's memory cannot be had.
 bool music_play(Module* module);
 bool music_stop(Module* module);
 uint32_t music_get_order(Module* module);

@@ -28,16 +28,13 @@ void release_block(void* block) {
 }  // namespace
 
 void* mem_alloc(size_t size) {
-    // An exhausted heap ends the process: every caller writes through the
-    // block at once and none of them can continue without it.
-    if (size > SIZE_MAX - 2 * kGuard) std::abort();
+    if (size > SIZE_MAX - 2 * kGuard) return nullptr;
     auto* raw = static_cast<uint8_t*>(zeroed_block(size + 2 * kGuard));
-    if (!raw) std::abort();
-    return raw + kGuard;
+    return raw ? raw + kGuard : nullptr;
 }
 
 void* mem_alloc_array(size_t count, size_t size) {
-    if (size != 0 && count > (SIZE_MAX - 2 * kGuard) / size) std::abort();
+    if (size != 0 && count > (SIZE_MAX - 2 * kGuard) / size) return nullptr;
     return mem_alloc(count * size);
 }
 

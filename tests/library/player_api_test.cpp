@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -96,6 +97,44 @@ TEST(LibraryPlayers, TwoPassesAreOnePassFollowedByTheRestart) {
     qfxm_get_info(p.get(), &info);
     EXPECT_NEAR(info.seconds, static_cast<double>(one.size() / 2) / 44100, 1e-9);
     EXPECT_EQ(info.restart, 2);
+}
+
+TEST(LibraryPlayers, InfoReportsTheOrdersAndTheRestartPlayed) {
+    struct Case {
+        const char* name;
+        std::optional<uint16_t> song_length;
+        uint16_t restart;
+        int orders, restart_played;
+    };
+    const Case cases[] = {
+        {"restart inside the song", std::nullopt, 2, 4, 2},
+        {"restart past the song", std::nullopt, 300, 4, 0},
+        {"restart at the song's length", std::nullopt, 4, 4, 0},
+        {"restart 65535", std::nullopt, 65535, 4, 0},
+        // Once read as -1 orders: the order table's 256, its last naming pattern 0.
+        {"song length 65535", 65535, 1, 256, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibrarySong song = library_song(9, 2, {0, 1, 0, 1}, c.restart);
+        song.song.song_length = c.song_length;
+        Player p = load(song.image(), 8000);
+        qfxm_info info;
+        qfxm_get_info(p.get(), &info);
+        EXPECT_EQ(info.orders, c.orders);
+        EXPECT_EQ(info.restart, c.restart_played);
+        // From the last order, play goes on at the restart reported.
+        ASSERT_EQ(qfxm_seek_order(p.get(), info.orders - 1), 0);
+        EXPECT_EQ(qfxm_seek_order(p.get(), info.orders), -1);
+        std::vector<int16_t> row(2 * 480);
+        qfxm_position at{};
+        for (int rows = 0; rows <= 16; ++rows) {
+            ASSERT_EQ(qfxm_render_s16(p.get(), row.data(), 480), 480u);
+            qfxm_get_position(p.get(), &at);
+            if (at.order != info.orders - 1) break;
+        }
+        EXPECT_EQ(at.order, c.restart_played);
+    }
 }
 
 TEST(LibraryPlayers, SeekingToAnOrderPlaysAsTheSongStartingThere) {

@@ -81,6 +81,52 @@ TEST(TrackerView, RowsGiveTheCellsAsWritten) {
     EXPECT_EQ(cells[2].effect, 0xB);
 }
 
+TEST(TrackerView, EffectBytesBeyondZShowAsNoEffect) {
+    struct Case {
+        uint8_t stored_effect, stored_param, effect, param;
+    };
+    const Case cases[] = {{0x0, 0x37, 0x0, 0x37},   // an arpeggio
+                          {35, 0x12, 35, 0x12},     // Z, the last a tracker shows
+                          {36, 0x12, 0, 0},         // beyond: plays nothing, shown as nothing
+                          {200, 0x42, 0, 0},
+                          {255, 0xFF, 0, 0}};
+    xmw::Song song = known_song();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "effect byte " << int{c.stored_effect});
+        song.patterns[0].at(1, 1, 3) = {0, 0, 0, c.stored_effect, c.stored_param};
+        Player p = load(song);
+        ASSERT_TRUE(p);
+        qfxm_cell cells[3];
+        ASSERT_EQ(qfxm_get_row(p.get(), 0, 1, cells, 3), 3);
+        EXPECT_EQ(cells[1].effect, c.effect);
+        EXPECT_EQ(cells[1].param, c.param);
+    }
+}
+
+TEST(TrackerView, PanningSlidesPastTheEndsShowAsTheVoicePlaysThem) {
+    // Volume-column bytes: Cx sets the panning to 16x, Ex slides it right
+    // by x, Dx left. Channel 1 from 240 slides right, channel 2 from 0 left.
+    xmw::Song song = known_song();
+    xmw::Pattern& first = song.patterns[0];
+    first.at(0, 0, 3) = {49, 1, 0xCF, 0, 0};
+    first.at(0, 1, 3) = {49, 1, 0xC0, 0, 0};
+    for (int row = 1; row < 8; ++row) {
+        first.at(row, 0, 3) = {0, 0, 0xEF, 0, 0};
+        first.at(row, 1, 3) = {0, 0, 0xDF, 0, 0};
+    }
+    for (int profile : {QFXM_PROFILE_EXACT, QFXM_PROFILE_TRACKER}) {
+        SCOPED_TRACE(qfxm_profile_name(profile));
+        const std::vector<uint8_t> image = xmw::write(song);
+        Player p(qfxm_load_profile(image.data(), image.size(), 44100, profile, nullptr, 0));
+        ASSERT_TRUE(p);
+        render(p.get(), 7 * kRowFrames);
+        qfxm_channel channels[3];
+        ASSERT_EQ(qfxm_get_channels(p.get(), channels, 3, sizeof channels[0]), 3);
+        EXPECT_EQ(channels[0].panning, 255);
+        EXPECT_EQ(channels[1].panning, 0);
+    }
+}
+
 TEST(TrackerView, WrongArgumentsAreRefused) {
     Player p = load(known_song());
     qfxm_cell cells[3];

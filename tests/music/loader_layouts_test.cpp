@@ -105,11 +105,12 @@ TEST(LoaderLayouts, OlderVersionsLoadAsTheSameSongInTheTrackerProfile) {
         const ModulePtr older = load_xm(image, PlayProfile::tracker);
         ASSERT_TRUE(older) << music_load_error();
         expect_same_song(*current, *older);
-        // The exact profile reads every file as 1.04: not this song.
+        // The exact profile reads every file as 1.04, as it always has: it
+        // takes the instruments' headers for patterns and loads another song.
         const ModulePtr exact = load_xm(image, PlayProfile::exact);
-        if (exact) {
-            EXPECT_NE(exact->instruments[0].sample_count, 1);
-        }
+        ASSERT_TRUE(exact) << music_load_error();
+        EXPECT_EQ(exact->instrument_count, current->instrument_count);
+        EXPECT_NE(exact->instruments[0].sample_count, 1);
     }
 }
 

@@ -20,14 +20,18 @@ bool valid_instrument(const qfxm_player* player, int instrument) {
 
 extern "C" {
 
-const char* qfxm_version(void) { return QF_VERSION; }
+const char* qfxm_version(void) try {
+    return QF_VERSION;
+} catch (...) {
+    return "";
+}
 
 // Programs built against version 1.1 pass a structure of exactly this
 // layout, and qfxm_get_info writes all of it (the header's rule).
 static_assert(sizeof(void*) != 8 || (sizeof(qfxm_info) == 72 && offsetof(qfxm_info, endless) == 68),
               "qfxm_info is fixed; a new field belongs in a new structure filled by a sized call");
 
-void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
+void qfxm_get_info(const qfxm_player* player, qfxm_info* info) try {
     if (!info) return;
     *info = {};
     info->name = info->tracker = "";
@@ -48,23 +52,35 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) {
     info->samples = sample_total(m);
     info->restart = m->restart_order;
     info->endless = length.capped ? 1 : 0;
+} catch (...) {
+    qfxm_get_info(nullptr, info);  // rate 0 tells the caller
 }
 
-const char* qfxm_instrument_name(const qfxm_player* player, int instrument) {
+const char* qfxm_instrument_name(const qfxm_player* player, int instrument) try {
     if (!valid_instrument(player, instrument)) return "";
     return player->module->text->instruments[static_cast<size_t>(instrument - 1)].c_str();
+} catch (...) {
+    return "";
 }
 
-int qfxm_sample_count(const qfxm_player* player, int instrument) {
+int qfxm_sample_count(const qfxm_player* player, int instrument) try {
     if (!valid_instrument(player, instrument)) return 0;
     return player->module->instruments[instrument - 1].sample_count;
+} catch (...) {
+    return 0;
 }
 
-const char* qfxm_sample_name(const qfxm_player* player, int instrument, int sample) {
+const char* qfxm_sample_name(const qfxm_player* player, int instrument, int sample) try {
     if (sample < 0 || sample >= qfxm_sample_count(player, instrument)) return "";
     return player->module->text->samples[static_cast<size_t>(instrument - 1)][static_cast<size_t>(sample)].c_str();
+} catch (...) {
+    return "";
 }
 
-const char* qfxm_mixer_path(void) { return mixer_isa_name(mixer_active_isa()); }
+const char* qfxm_mixer_path(void) try {
+    return mixer_isa_name(mixer_active_isa());
+} catch (...) {
+    return "";
+}
 
 }  // extern "C"

@@ -17,4 +17,5 @@ struct PassCount {
 
 // Called at every tick boundary: counts a pass where the song comes back to
 // a row it has played, and says whether the last pass has ended there.
+// Throws std::bad_alloc, with the count unchanged, when memory runs out.
 bool pass_count_stops(PassCount* count, const Module* module);

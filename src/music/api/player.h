@@ -3,6 +3,7 @@
 // the song only when someone asks (its length, the timeline seeks use).
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,8 @@ struct qfxm_player {
     uint64_t frames = 0;
     PassCount passes;
     bool ended = false;
+    // What stopped the fill under way when memory ran out in it (see player_refill).
+    std::exception_ptr fill_failure;
     // One pass from the start, measured on first use. The calls that read it
     // take a const player, as the measurement changes nothing they report.
     mutable std::unique_ptr<SongLength> length;
@@ -43,7 +46,22 @@ constexpr int32_t kPeakStretch = 256;
 // that never comes back to a played row counts an hour.
 const SongLength& player_length(const qfxm_player* player);
 // Makes sure unread frames wait in the block; false once the song has ended.
+// When memory runs out in the fill it throws, once the block holds the
+// frames made before, and the player has ended there.
 bool player_refill(qfxm_player* player);
 // Back to the song's first row as a fresh start would: play state, block
 // and pass count; the pass limit stays.
 void player_start_from_top(qfxm_player* player);
+
+// Nothing thrown may pass the C API (quillfen/xm.h promises its callers
+// that no call ends the process): each entry's body is a function-try-block
+// whose handler gives the entry's failure value, with these for its part.
+// In practice what throws is std::bad_alloc, when memory runs out.
+//
+// Inside a handler: why the exception was thrown, for the error text.
+const char* api_exception_reason() noexcept;
+// A call that failed part way through moving the player leaves it stopped
+// at the song's start, as a fresh player that has ended: its seek timeline
+// dropped, nothing more rendered until a seek (or qfxm_set_passes) starts
+// it again.
+void player_stop_at_start(qfxm_player* player) noexcept;

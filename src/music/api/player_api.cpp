@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "music/api/player.h"
 #include "music/block_fill.h"
@@ -25,8 +27,32 @@ void set_error(char* error, size_t error_size, const char* format, const char* d
 
 bool rate_accepted(unsigned rate) { return rate >= kMinOutputRate && rate <= kMaxOutputRate; }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 bool at_pass_limit(Module* m, void* context) {
-    return pass_count_stops(&static_cast<qfxm_player*>(context)->passes, m);
+    auto* player = static_cast<qfxm_player*>(context);
+    // Thrown through the fill, it would leave the song between two ticks:
+    // without memory to count the row the fill stops here, at a tick
+    // boundary, and player_refill throws it once the block holds the frames
+    // made before.
+    try {
+        return pass_count_stops(&player->passes, m);
+    } catch (...) {
+        player->fill_failure = std::current_exception();
+        return true;
+    }
+}
+
+// A fill cut short for want of memory has ended the player: the frames it
+// made before still go out.
+bool refill_for_render(qfxm_player* player) {
+    try {
+        return player_refill(player);
+    } catch (...) {
+        return player->block_at < player->block_filled;
+    }
 }
 }  // namespace
 
@@ -44,6 +70,26 @@ void player_start_from_top(qfxm_player* player) {
     player->ended = false;
 }
 
+const char* api_exception_reason() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
+
+void player_stop_at_start(qfxm_player* player) noexcept {
+    if (!player) return;
+    player->timeline = SeekTimeline{};
+    player_start_from_top(player);
+    player->frames = 0;
+    player->ended = true;
+}
+
 bool player_refill(qfxm_player* player) {
     if (player->block_at < player->block_filled) return true;
     if (player->ended) return false;
@@ -51,6 +97,7 @@ bool player_refill(qfxm_player* player) {
                                                  at_pass_limit, player);
     player->block_at = 0;
     if (player->block_filled < player->module->play->geometry.block_frames) player->ended = true;
+    if (player->fill_failure) std::rethrow_exception(std::exchange(player->fill_failure, nullptr));
     return player->block_filled > 0;
 }
 
@@ -59,7 +106,7 @@ template <typename Sample, typename Copy>
 size_t render(qfxm_player* player, Sample* stereo, size_t frames, Copy copy) {
     if (!player || !stereo) return 0;
     size_t done = 0;
-    while (done < frames && player_refill(player)) {
+    while (done < frames && refill_for_render(player)) {
         const size_t n = std::min<size_t>(frames - done, static_cast<size_t>(player->block_filled - player->block_at));
         copy(player, stereo + 2 * done, static_cast<size_t>(player->block_at) * 2, n * 2);
         player->block_at += static_cast<int32_t>(n);
@@ -72,12 +119,15 @@ size_t render(qfxm_player* player, Sample* stereo, size_t frames, Copy copy) {
 
 extern "C" {
 
-qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size) {
+qfxm_player* qfxm_load(const void* data, size_t size, unsigned rate, char* error, size_t error_size) try {
     return qfxm_load_profile(data, size, rate, QFXM_PROFILE_EXACT, error, error_size);
+} catch (...) {
+    set_error(error, error_size, "%s", api_exception_reason());
+    return nullptr;
 }
 
 qfxm_player* qfxm_load_profile(const void* data, size_t size, unsigned rate, int profile, char* error,
-                               size_t error_size) {
+                               size_t error_size) try {
     set_error(error, error_size, "%s", "");
     if (!qfxm_profile_name(profile)) {
         set_error(error, error_size, "unknown profile (QFXM_PROFILE_EXACT or QFXM_PROFILE_TRACKER)");
@@ -108,20 +158,30 @@ qfxm_player* qfxm_load_profile(const void* data, size_t size, unsigned rate, int
         return nullptr;
     }
     player->module = module;
+    std::unique_ptr<qfxm_player, void (*)(qfxm_player*)> owned(player, qfxm_free);
     player->rate = rate;
     music_set_rate(module, rate);
     const auto block = static_cast<size_t>(module->play->geometry.block_frames) * 2;
     player->area.assign(block, 0.0f);
     player->pcm.assign(block, 0);
+    // The mixer's scratch grows to its largest call, a block: had here, a
+    // render allocates nothing but the pass count's rows.
+    module->play->mix_sides.reserve(block);
     player_start_from_top(player);
-    return player;
+    return owned.release();
+} catch (...) {
+    set_error(error, error_size, "%s", api_exception_reason());
+    return nullptr;
 }
 
-qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size) {
+qfxm_player* qfxm_load_file(const char* path, unsigned rate, char* error, size_t error_size) try {
     return qfxm_load_file_profile(path, rate, QFXM_PROFILE_EXACT, error, error_size);
+} catch (...) {
+    set_error(error, error_size, "%s", api_exception_reason());
+    return nullptr;
 }
 
-qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile, char* error, size_t error_size) {
+qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile, char* error, size_t error_size) try {
     if (!path) {
         set_error(error, error_size, "no path given");
         return nullptr;
@@ -131,6 +191,7 @@ qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile
         set_error(error, error_size, "%s: %s", path, std::strerror(errno));
         return nullptr;
     }
+    std::unique_ptr<std::FILE, FileCloser> closing(file);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got = 0;
@@ -143,7 +204,7 @@ qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile
         }
     }
     const bool read_failed = std::ferror(file) != 0;
-    std::fclose(file);
+    closing.reset();
     if (read_failed || too_large) {
         set_error(error, error_size, "%s: %s", path, read_failed ? "read error (is it a folder?)" : "larger than 2 GiB");
         return nullptr;
@@ -154,41 +215,55 @@ qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, int profile
         set_error(error, error_size, "%s: %s", path, why.c_str());
     }
     return player;
+} catch (...) {
+    set_error(error, error_size, "%s", api_exception_reason());
+    return nullptr;
 }
 
-int qfxm_get_profile(const qfxm_player* player) {
+int qfxm_get_profile(const qfxm_player* player) try {
     if (!player) return -1;
     return profile_is_tracker(player->module->profile) ? QFXM_PROFILE_TRACKER : QFXM_PROFILE_EXACT;
+} catch (...) {
+    return -1;
 }
 
-const char* qfxm_profile_name(int profile) {
+const char* qfxm_profile_name(int profile) try {
     switch (profile) {
         case QFXM_PROFILE_EXACT: return "exact";
         case QFXM_PROFILE_TRACKER: return "tracker";
         default: return nullptr;
     }
+} catch (...) {
+    return nullptr;
 }
 
-void qfxm_free(qfxm_player* player) {
+void qfxm_free(qfxm_player* player) try {
     if (!player) return;
     music_release(player->module);
     delete player;
+} catch (...) {
 }
 
-size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames) {
+size_t qfxm_render_s16(qfxm_player* player, int16_t* stereo, size_t frames) try {
     return render(player, stereo, frames, [](qfxm_player* p, int16_t* out, size_t from, size_t count) {
         std::memcpy(out, p->pcm.data() + from, count * sizeof(int16_t));
     });
+} catch (...) {
+    player_stop_at_start(player);
+    return 0;
 }
 
-size_t qfxm_render_f32(qfxm_player* player, float* stereo, size_t frames) {
+size_t qfxm_render_f32(qfxm_player* player, float* stereo, size_t frames) try {
     return render(player, stereo, frames, [](qfxm_player* p, float* out, size_t from, size_t count) {
         // The mixer's scale is 16-bit; a power of two carries it to 1.0 exactly.
         for (size_t i = 0; i < count; ++i) out[i] = p->area[from + i] * (1.0f / 32768.0f);
     });
+} catch (...) {
+    player_stop_at_start(player);
+    return 0;
 }
 
-void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count) {
+void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count) try {
     if (!samples || !out) return;
     // The mixer's conversion works on stereo pairs at the 16-bit scale; an
     // odd count gets a zero partner that is not copied out.
@@ -203,28 +278,34 @@ void qfxm_float_to_s16(const float* samples, int16_t* out, size_t count) {
         std::memcpy(out + done, converted, n * sizeof(int16_t));
         done += n;
     }
+} catch (...) {
 }
 
-void qfxm_set_passes(qfxm_player* player, int passes) {
+void qfxm_set_passes(qfxm_player* player, int passes) try {
     if (!player || passes < 0) return;
     player->passes.limit = passes;
     player->passes.passes_done = 0;
     player->ended = false;
+} catch (...) {
 }
 
-int qfxm_seek_order(qfxm_player* player, int order) {
+int qfxm_seek_order(qfxm_player* player, int order) try {
     if (!player || order < 0 || order >= player->module->song_length) return -1;
     player_start_from_top(player);
     player->module->next_order = order;
     player->module->next_row = 0;
     return 0;
+} catch (...) {
+    player_stop_at_start(player);
+    return -1;
 }
 
-void qfxm_mute_channel(qfxm_player* player, int channel, int muted) {
+void qfxm_mute_channel(qfxm_player* player, int channel, int muted) try {
     if (!player || channel < 0 || channel >= kChannelCount) return;
     uint32_t& mask = player->module->play->muted_channels;
     const uint32_t bit = uint32_t{1} << channel;
     mask = muted ? (mask | bit) : (mask & ~bit);
+} catch (...) {
 }
 
 // Programs built against version 1.1 pass a structure of exactly this
@@ -232,7 +313,7 @@ void qfxm_mute_channel(qfxm_player* player, int channel, int muted) {
 static_assert(sizeof(void*) != 8 || (sizeof(qfxm_position) == 40 && offsetof(qfxm_position, ended) == 36),
               "qfxm_position is fixed; a new field belongs in a new structure filled by a sized call");
 
-void qfxm_get_position(const qfxm_player* player, qfxm_position* position) {
+void qfxm_get_position(const qfxm_player* player, qfxm_position* position) try {
     if (!position) return;
     *position = {};
     if (!player) return;
@@ -246,6 +327,7 @@ void qfxm_get_position(const qfxm_player* player, qfxm_position* position) {
     position->frames = player->frames;
     position->passes = player->passes.passes_done;
     position->ended = player->ended && player->block_at >= player->block_filled;
+} catch (...) {
 }
 
 }  // extern "C"

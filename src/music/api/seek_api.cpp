@@ -40,7 +40,7 @@ bool seconds_accepted(double seconds) { return seconds >= 0 && seconds <= kFarth
 
 extern "C" {
 
-int qfxm_seek_seconds(qfxm_player* player, double seconds) {
+int qfxm_seek_seconds(qfxm_player* player, double seconds) try {
     if (!player || !seconds_accepted(seconds)) return -1;
     const auto frame = static_cast<int64_t>(std::llround(seconds * player->rate));
     SeekTimeline* t = &player->timeline;
@@ -60,9 +60,12 @@ int qfxm_seek_seconds(qfxm_player* player, double seconds) {
     player->block_at = static_cast<int32_t>(frame - block * block_frames);
     player->frames = static_cast<uint64_t>(frame);
     return 0;
+} catch (...) {
+    player_stop_at_start(player);
+    return -1;
 }
 
-int64_t qfxm_frames_left(const qfxm_player* player) {
+int64_t qfxm_frames_left(const qfxm_player* player) try {
     if (!player) return -1;
     const int64_t waiting = player->block_filled - player->block_at;
     if (player->ended) return waiting;
@@ -87,6 +90,8 @@ int64_t qfxm_frames_left(const qfxm_player* player) {
         if (since_pass > longest) return -1;
     }
     return total;
+} catch (...) {
+    return -1;
 }
 
 }  // extern "C"

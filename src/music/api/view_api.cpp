@@ -3,6 +3,7 @@
 // computed while mixing: levels come from the voices' gains and the sample
 // data around their positions, at the moment they are asked for.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 namespace {
 constexpr uint8_t kKeyOffNote = 255;   // as the loader keeps it
 constexpr uint8_t kViewKeyOff = 97;    // as the file and the view show it
+constexpr uint8_t kLastViewEffect = 35;  // Z, the last a tracker shows
 constexpr double kGainSteps = 65280.0;  // a voice's level: 1/256 steps of gains up to 255
 constexpr int32_t kMeterFrames = 4096;  // the widest stretch of a sample a level looks at
 
@@ -25,6 +27,12 @@ const Pattern* pattern_at(const qfxm_player* player, int pattern) {
 uint8_t view_note(uint8_t note) {
     if (note == kKeyOffNote) return kViewKeyOff;
     return note <= 96 ? note : 0;
+}
+
+// A stored effect byte beyond Z plays nothing: shown as no effect.
+qfxm_cell view_cell(const PatternCell& cell) {
+    if (cell.effect > kLastViewEffect) return {view_note(cell.note), cell.instrument, cell.volume, 0, 0};
+    return {view_note(cell.note), cell.instrument, cell.volume, cell.effect, cell.param};
 }
 
 // The loudest frame of each stretch of a sample, made once per song: a
@@ -87,30 +95,39 @@ qfxm_channel channel_view(const qfxm_player* player, int index) {
     view.note = view.active ? c.latched_note + 1 : 0;
     view.instrument = view.active ? c.latched_instrument + 1 : 0;
     view.volume = c.volume;
-    view.panning = c.panning;
+    // Volume-column slides may take the channel's panning past the ends; its
+    // voice plays it clamped, as reported.
+    view.panning = std::clamp(c.panning, 0, 255);
     return view;
 }
 }  // namespace
 
 extern "C" {
 
-int qfxm_pattern_rows(const qfxm_player* player, int pattern) {
+// Programs built against version 1.2 pass cells of exactly this layout, and
+// qfxm_get_row writes them whole (the header's rule, as for qfxm_info).
+static_assert(sizeof(qfxm_cell) == 5 && offsetof(qfxm_cell, effect) == 3 && offsetof(qfxm_cell, param) == 4,
+              "qfxm_cell is fixed; a new field belongs in a new structure filled by a sized call");
+
+int qfxm_pattern_rows(const qfxm_player* player, int pattern) try {
     const Pattern* p = pattern_at(player, pattern);
     return p ? p->row_count : -1;
+} catch (...) {
+    return -1;
 }
 
-int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cells, int count) {
+int qfxm_get_row(const qfxm_player* player, int pattern, int row, qfxm_cell* cells, int count) try {
     const Pattern* p = pattern_at(player, pattern);
     if (!p || row < 0 || row >= p->row_count || !cells || count < 0) return -1;
     const int channels = std::min<int>(player->module->channel_count, count);
     const PatternCell* from = p->cells + static_cast<size_t>(row) * static_cast<size_t>(player->module->channel_count);
-    for (int c = 0; c < channels; ++c) {
-        cells[c] = {view_note(from[c].note), from[c].instrument, from[c].volume, from[c].effect, from[c].param};
-    }
+    for (int c = 0; c < channels; ++c) cells[c] = view_cell(from[c]);
     return channels;
+} catch (...) {
+    return -1;
 }
 
-int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size) {
+int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int count, size_t struct_size) try {
     if (!player || !channels || count < 0 || struct_size == 0) return -1;
     const int written = std::min<int>({player->module->channel_count, count, kChannelCount});
     const size_t bytes = std::min(struct_size, sizeof(qfxm_channel));
@@ -123,12 +140,18 @@ int qfxm_get_channels(const qfxm_player* player, qfxm_channel* channels, int cou
         std::memset(at + bytes, 0, struct_size - bytes);
     }
     return written;
+} catch (...) {
+    // Peaks found for some samples only would show the others silent.
+    if (player) player->sample_peaks.clear();
+    return -1;
 }
 
-double qfxm_order_seconds(const qfxm_player* player, int order) {
+double qfxm_order_seconds(const qfxm_player* player, int order) try {
     if (!player || order < 0 || order >= player->module->song_length) return -1;
     const int64_t frame = player_length(player).order_frames[static_cast<size_t>(order)];
     return frame < 0 ? -1 : static_cast<double>(frame) / player->rate;
+} catch (...) {
+    return -1;
 }
 
 }  // extern "C"
