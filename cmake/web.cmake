@@ -26,8 +26,9 @@ qf_web_player_library(qf_web_player_portable)
 
 add_library(qf_web_song STATIC ${QF_HOST_ASSETS}/song_data.cpp)
 
-# What every page's module is linked with: a factory the page calls after
-# its first click, given the WebAssembly that the page carries.
+# What every page's module is linked with: a factory the page calls (the
+# presentation after its first click, the player as it opens), given the
+# WebAssembly that the page carries.
 set(QF_WEB_LINK_OPTIONS -sMODULARIZE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0)
 
 # The page around a module: the shell, the shared platform script, the

@@ -15,6 +15,11 @@ const QuillfenPlatform = (() => {
         testClock: query.get("test-clock") || "",
     };
 
+    // How long the page waits for a change of the sound that the browser holds back.
+    function moment() {
+        return new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+
     // The device: one AudioContext for the page's life (a browser lets a page
     // start sound only from a click or key, so it is made on the first one),
     // one worklet node while a device is open.
@@ -45,7 +50,10 @@ const QuillfenPlatform = (() => {
                 // From a page on disk a worklet module loads from a data: URL, not from a blob: one.
                 const source = document.getElementById("sound-worklet").textContent;
                 await context.audioWorklet.addModule("data:text/javascript;base64," + btoa(source));
-                await context.resume();
+                // A page that has had no click or key yet gets its resume held
+                // until one comes: it goes on after a moment with the context
+                // suspended, which follow() then reports, rather than wait forever.
+                await Promise.race([context.resume(), moment()]);
                 this.context = context;
                 this.asked = "running";
                 context.onstatechange = () => this.follow();
@@ -103,8 +111,9 @@ const QuillfenPlatform = (() => {
         // for the one before: a resume and a suspend asked for in one breath
         // would otherwise race, and the context can end up stopped while it
         // says it runs. A change the browser refuses is let go, so that the
-        // next one still happens; whether sound plays after it is what
-        // follow() looks at.
+        // next one still happens, and so is one it holds (a resume on a page
+        // that has had no click or key yet) after a moment; whether sound
+        // plays after it is what follow() looks at.
         pause(paused) {
             if (!this.context) return;
             const context = this.context;
@@ -112,7 +121,7 @@ const QuillfenPlatform = (() => {
             if (this.node) this.node.port.postMessage({ hold: paused });
             ++this.changing;
             this.pausing = this.pausing
-                .then(() => (paused ? context.suspend() : context.resume()))
+                .then(() => Promise.race([paused ? context.suspend() : context.resume(), moment()]))
                 .catch((error) => {
                     console.warn("quillfen: the sound did not " + (paused ? "pause" : "play on") + ": " + error);
                 })

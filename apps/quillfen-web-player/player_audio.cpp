@@ -158,19 +158,29 @@ EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) {
     if (audio.started) seek_heard(static_cast<double>(heard_song_frame()) / kPlayerRate);
 }
 
+// 1 once the song's end is heard (the page moves on to the next song then).
+EMSCRIPTEN_KEEPALIVE int qfw_ended() { return audio.started && heard_end() ? 1 : 0; }
+
 // What is heard now, as JSON: order, pattern, row, speed, tempo, the song's
 // time (and its frame, for a seek to exactly there), whether it is paused or
 // has played to its end, and each channel's level.
 EMSCRIPTEN_KEEPALIVE const char* qfw_view_json() {
-    const BlockView& view = heard_view();
+    // Before the device has the song (no sound yet, or none at all) the
+    // view is the song where it stands, not a ring of blocks never filled.
+    BlockView view = heard_view();
+    if (!audio.started) {
+        view = BlockView{};
+        qfxm_get_position(player_song(), &view.position);
+    }
     const qfxm_position& p = view.position;
+    const uint64_t frame = audio.started ? heard_song_frame() : p.frames;
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"order\":%d,\"pattern\":%d,\"row\":%d,\"speed\":%d,\"tempo\":%d,\"seconds\":%.4f,"
                   "\"frame\":%llu,\"playing\":%d,\"paused\":%d,\"ended\":%d,\"levels\":[",
                   p.order, p.pattern, p.row, p.speed, p.tempo,
-                  static_cast<double>(heard_song_frame()) / kPlayerRate,
-                  static_cast<unsigned long long>(heard_song_frame()), audio.started ? 1 : 0,
+                  static_cast<double>(frame) / kPlayerRate, static_cast<unsigned long long>(frame),
+                  audio.started ? 1 : 0,
                   audio.paused ? 1 : 0, heard_end() ? 1 : 0);
     view_text = text;
     qfxm_info info{};

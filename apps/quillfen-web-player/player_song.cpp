@@ -23,6 +23,7 @@ std::vector<uint8_t> current_bytes;  // empty while the built-in song plays
 char refusal[256] = "";
 std::string info_text;
 std::string pattern_text;
+std::string probe_text;
 
 void append_text(std::string* out, const char* text) {
     out->push_back('"');
@@ -90,6 +91,44 @@ EMSCRIPTEN_KEEPALIVE int qfw_reload(int profile) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qfw_refusal() { return refusal; }
+
+// No song: the device stopped and the player freed (the last song left the queue).
+EMSCRIPTEN_KEEPALIVE void qfw_unload() {
+    player_audio_stop();
+    qfxm_free(current);
+    current = nullptr;
+    current_bytes.clear();
+}
+
+// What the queue shows of a file before it plays, as JSON: its title,
+// tracker and length in the profile, or the loader's reason
+// ({"refusal":"..."}). Loaded into a player of its own and freed at once:
+// the song playing is left alone.
+EMSCRIPTEN_KEEPALIVE const char* qfw_probe_json(const void* data, unsigned size, int profile) {
+    char why[256] = "";
+    qfxm_player* probe = qfxm_load_profile(data, size, kPlayerRate, profile, why, sizeof why);
+    std::string& out = probe_text;
+    if (!probe) {
+        out = "{\"refusal\":";
+        append_text(&out, why);
+        out += "}";
+        return out.c_str();
+    }
+    qfxm_info info{};
+    qfxm_get_info(probe, &info);
+    out = "{\"title\":";
+    append_text(&out, info.name);
+    out += ",\"tracker\":";
+    append_text(&out, info.tracker);
+    out += ",";
+    append_field(&out, "channels", info.channels);
+    append_field(&out, "endless", info.endless);
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, "\"seconds\":%.17g}", info.seconds);
+    out += seconds;
+    qfxm_free(probe);
+    return out.c_str();
+}
 
 // A pattern's rows for the tracker view, as JSON: one array per row of its
 // cells as quillfen-xm play shows them ("C-4 01 40 A0F").

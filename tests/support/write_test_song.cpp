@@ -1,30 +1,69 @@
-// write_test_song OUT.xm: a short generated song for the command-line tests:
+// write_test_song OUT.xm [--channels N] [--orders N] [--rows N] [--name TEXT]:
+// a short generated song for the command-line and browser tests: by default
 // four channels, a looping lead with an envelope, a bass and a noise hat.
+// The options make songs of other shapes from the same parts: more channels
+// (each beyond the fourth plays the lead, a step higher), fewer or more
+// orders, shorter patterns, another title. Without options the song is the
+// same, byte for byte, as it always was.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "music/xm_format.h"
 #include "xm_writer.h"
 
+namespace {
+int usage() {
+    std::fprintf(stderr, "usage: write_test_song OUT.xm [--channels 4..32] [--orders 1..256] [--rows 4..256] [--name TEXT]\n");
+    return 2;
+}
+
+bool number(const char* text, int low, int high, int* value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_test_song OUT.xm\n");
-        return 2;
+    if (argc < 2 || argc % 2 != 0) return usage();
+    int channels = 4;
+    int orders = 4;
+    int rows = 32;
+    std::string name = "quillfen test song";
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const char* option = argv[i];
+        const char* value = argv[i + 1];
+        bool ok = true;
+        if (std::strcmp(option, "--channels") == 0) ok = number(value, 4, 32, &channels);
+        else if (std::strcmp(option, "--orders") == 0) ok = number(value, 1, 256, &orders);
+        else if (std::strcmp(option, "--rows") == 0) ok = number(value, 4, 256, &rows);
+        else if (std::strcmp(option, "--name") == 0) name = value;
+        else ok = false;
+        if (!ok) return usage();
     }
     xmw::Song song;
-    song.name = "quillfen test song";
-    song.channels = 4;
-    song.orders = {0, 1, 0, 1};
+    song.name = name;
+    song.channels = static_cast<uint16_t>(channels);
+    song.orders.clear();
+    for (int order = 0; order < orders; ++order) song.orders.push_back(static_cast<uint8_t>(order % 2));
     song.speed = 6;
     song.bpm = 125;
     for (int p = 0; p < 2; ++p) {
-        xmw::Pattern pattern{32, {}, xmw::Coding::packed};
-        for (int row = 0; row < 32; row += 4) {
-            pattern.at(row, 0, 4) = {static_cast<uint8_t>(49 + (row / 4 + p * 3) % 8), 1, 0x40, 0, 0};
-            pattern.at(row + 2, 1, 4) = {25, 2, 0x30, 0, 0};
-            pattern.at(row, 2, 4) = {61, 3, 0x20, 0, 0};
+        xmw::Pattern pattern{static_cast<uint16_t>(rows), {}, xmw::Coding::packed};
+        for (int row = 0; row + 2 < rows; row += 4) {
+            pattern.at(row, 0, channels) = {static_cast<uint8_t>(49 + (row / 4 + p * 3) % 8), 1, 0x40, 0, 0};
+            pattern.at(row + 2, 1, channels) = {25, 2, 0x30, 0, 0};
+            pattern.at(row, 2, channels) = {61, 3, 0x20, 0, 0};
+            for (int c = 4; c < channels; ++c) {
+                pattern.at(row, c, channels) = {static_cast<uint8_t>(37 + c), 1, 0x20, 0, 0};
+            }
         }
-        pattern.at(16, 3, 4) = {0, 0, 0, kEffectVolumeSlide, 0x0F};
+        if (rows > 16) pattern.at(16, 3, channels) = {0, 0, 0, kEffectVolumeSlide, 0x0F};
         song.patterns.push_back(pattern);
     }
     xmw::Instrument lead = xmw::single_sample_instrument(xmw::sine_sample(256, 32, true, 12000));

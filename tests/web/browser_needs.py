@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Both pages in a browser that lacks what they need, and in one where the
-start fails: the title stays and says why in plain words (what is missing,
-and that a newer browser plays it), a click does not leave the page blank,
-and after a failed start the next click starts the page.
+start fails. The presentation's title stays and says why in plain words
+(what is missing, and that a newer browser plays it), a click does not
+leave the page blank, and after a failed start the next click starts it.
+The player page, which has no start screen, says the same in place: its
+controls stay closed (a file chosen or dropped opens nothing), and after a
+failed start its Try again button starts it.
 
 What an older browser lacks is taken away by a script that runs ahead of
 the page's own.
@@ -45,14 +48,38 @@ def problem(browser):
 
 def running(browser, name):
     if name == "player":
-        return browser.shown("player")
+        return browser.js("return Boolean(window.quillfenPlayer.module())") and browser.element("file").is_enabled()
     return browser.js("return window.quillfenPresentation.frames") > 0
 
 
+def try_to_start(browser, name):
+    """What a person tries: a click on the presentation's title; on the
+    player's page a click on "Open" and on the built-in song's button, and a
+    file dropped."""
+    if name != "player":
+        browser.element("title").click()
+        return
+    browser.element("drop").click()
+    browser.element("embedded").click()
+    browser.js(
+        "const transfer = new DataTransfer(); transfer.items.add(new File(['not a song'], 'dropped.xm'));"
+        "document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));"
+    )
+
+
 def still_on_title(browser, name, what):
-    """The title and its problem line stay, and nothing behind them started."""
+    """The problem line stays (on the presentation's title, in place on the
+    player's page), and nothing behind it started."""
     time.sleep(1.5)
-    if not browser.shown("title") or not problem(browser):
+    if name == "player":
+        if not browser.shown("player") or not problem(browser):
+            fail("%s, %s: the page or its message is gone: %r" % (name, what, problem(browser)))
+        offered = [c for c in ("file", "embedded") if browser.element(c).is_enabled()]
+        if offered:
+            fail("%s, %s: %s still offered" % (name, what, offered))
+        if browser.js("return window.quillfenPlayer.queue().length"):
+            fail("%s, %s: the queue took a file" % (name, what))
+    elif not browser.shown("title") or not problem(browser):
         fail("%s, %s: the title or its message is gone: %r" % (name, what, problem(browser)))
     if running(browser, name):
         fail("%s, %s: the page started all the same" % (name, what))
@@ -69,7 +96,7 @@ try:
                 fail("%s without %s says %r, not %r" % (name, taken, shown, expected))
         if browser.shown("start-hint"):
             fail("%s without %s still offers a click to start" % (name, taken))
-        browser.element("title").click()
+        try_to_start(browser, name)
         still_on_title(browser, name, "without " + taken)
         shot = browser.screenshot(os.path.join(out, "%s_without_%s.png" % (name, taken)))
         print("%s without %s: %s (%s)" % (name, taken, shown, shot))
@@ -78,19 +105,21 @@ try:
     for name, page in (("player", player), ("presentation", presentation)):
         script = browser.run_before_pages(FAILING_START)
         browser.open(page)
-        if problem(browser) or not browser.shown("start-hint"):
-            fail("%s: a browser with all it needs is told %r" % (name, problem(browser)))
-        browser.element("title").click()
+        # The player's page starts as it opens, the presentation on a click.
+        if name != "player":
+            if problem(browser) or not browser.shown("start-hint"):
+                fail("%s: a browser with all it needs is told %r" % (name, problem(browser)))
+            browser.element("title").click()
         shown = browser.wait_for("the failed start of the %s" % name, lambda: problem(browser), 20)
         if "did not start" not in shown or "out of memory for the test" not in shown or "try again" not in shown:
             fail("%s: a failed start says %r" % (name, shown))
         still_on_title(browser, name, "after a failed start")
         browser.screenshot(os.path.join(out, "%s_failed_start.png" % name))
         print("%s: %s" % (name, shown))
-        browser.element("title").click()
-        browser.wait_for("the %s started on the second click" % name, lambda: running(browser, name), 30)
-        if browser.shown("title"):
-            fail("%s: the title stays over the page that started" % name)
+        browser.element("retry" if name == "player" else "title").click()
+        browser.wait_for("the %s started on the second try" % name, lambda: running(browser, name), 30)
+        if browser.shown("title" if name != "player" else "problem"):
+            fail("%s: the message stays over the page that started" % name)
         browser.forget_script(script)
 
     errors = browser.console_errors()

@@ -424,10 +424,9 @@ def mute_silences(browser):
 browser = Browser()
 try:
     browser.open(page, "record-sound")
-    browser.element("title").click()
-    browser.wait_for("the player", lambda: browser.element("player").is_displayed())
-
-    open_file(browser, song)
+    browser.wait_for("the player ready", lambda: browser.element("file").is_enabled())
+    # The click on "Open" and the file chosen are all it takes: no click to start first.
+    browser.choose_files("drop", "file", [song])
     browser.wait_for("the title", lambda: browser.element("song-title").text == "quillfen test song")
     if "4 channels" not in browser.element("song-meta").text:
         fail("the song's description: %r" % browser.element("song-meta").text)
@@ -489,9 +488,8 @@ def silent_without_sound():
     browser = Browser()
     try:
         browser.open(page, "no-sound")
-        browser.element("title").click()
-        browser.wait_for("the player", lambda: browser.element("player").is_displayed())
-        open_file(browser, song)
+        browser.wait_for("the player ready", lambda: browser.element("file").is_enabled())
+        browser.choose_files("drop", "file", [song])
         browser.wait_for("the title", lambda: browser.element("song-title").text == "quillfen test song")
         body = browser.driver.find_element("tag name", "body")
         for key in (" ", "\ue015", ".", "\ue014"):  # space, down, full stop, right

@@ -72,6 +72,14 @@ class Browser:
     def open(self, page, query=""):
         self.driver.get("file://" + os.path.abspath(page) + (("?" + query) if query else ""))
 
+    def choose_files(self, opener_id, input_id, paths):
+        """Files chosen as a person chooses them: a click on the page's
+        opener (which the page may take as leave to start sound), then the
+        files in the chooser, which the browser is told not to show."""
+        self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        self.element(opener_id).click()
+        self.element(input_id).send_keys("\n".join(os.path.abspath(path) for path in paths))
+
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
