@@ -28,6 +28,7 @@ struct qfxm_player {
     uint64_t frames = 0;
     PassCount passes;
     bool ended = false;
+    int stereo_separation = 100;  // percent; see stereo_separation.h
     // One pass from the start, measured on first use. The calls that read it
     // take a const player, as the measurement changes nothing they report.
     mutable std::unique_ptr<SongLength> length;
