@@ -1,14 +1,18 @@
-// write_test_song OUT.xm: a short generated song for the command-line tests:
-// four channels, a looping lead with an envelope, a bass and a noise hat.
+// write_test_song OUT.xm [--short]: a short generated song for the
+// command-line tests: four channels, a looping lead with an envelope, a bass
+// and a noise hat; 15 s, or with --short one pattern at speed 3, under 2 s,
+// for tests that play songs to their end.
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "music/xm_format.h"
 #include "xm_writer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_test_song OUT.xm\n");
+    const bool short_song = argc == 3 && std::string(argv[2]) == "--short";
+    if (argc != 2 && !short_song) {
+        std::fprintf(stderr, "usage: write_test_song OUT.xm [--short]\n");
         return 2;
     }
     xmw::Song song;
@@ -17,6 +21,11 @@ int main(int argc, char** argv) {
     song.orders = {0, 1, 0, 1};
     song.speed = 6;
     song.bpm = 125;
+    if (short_song) {
+        song.name = "quillfen short song";
+        song.orders = {0};
+        song.speed = 3;
+    }
     for (int p = 0; p < 2; ++p) {
         xmw::Pattern pattern{32, {}, xmw::Coding::packed};
         for (int row = 0; row < 32; row += 4) {
