@@ -6,7 +6,7 @@
 #include "song_file.h"
 
 namespace {
-constexpr const char* kUsage = "usage: quillfen-xm info FILE [--instruments] [--profile exact|tracker]\n";
+constexpr const char* kUsage = "usage: quillfen-xm info FILE... [--instruments] [--profile exact|tracker]\n";
 
 void print_instruments(qfxm_player* player, int count) {
     for (int i = 1; i <= count; ++i) {
@@ -15,13 +15,15 @@ void print_instruments(qfxm_player* player, int count) {
         for (int s = 0; s < samples; ++s) std::printf("  sample %d: %s\n", s, qfxm_sample_name(player, i, s));
     }
 }
-}  // namespace
 
-int xm_info(const std::vector<std::string>& args) {
-    XmOptions options;
-    if (!parse_xm_options(args, kOptInstruments, kUsage, &options)) return 2;
+// One song's lines, after a blank line when another song's came before;
+// false (the reason printed on stderr, nothing on stdout) when it cannot be loaded.
+bool print_info(const XmOptions& options, const std::string& file, bool after_another) {
+    // Whatever came before is out before this song's reason, should it fail.
+    std::fflush(stdout);
     SongFile song;
-    if (!song_file_load(options.file, 44100, options.profile, &song)) return 1;
+    if (!song_file_load(file, 44100, options.profile, &song)) return false;
+    if (after_another) std::putchar('\n');
     qfxm_info info;
     qfxm_get_info(song.player, &info);
     std::printf("file: %s\n", song.label.c_str());
@@ -43,5 +45,21 @@ int xm_info(const std::vector<std::string>& args) {
     std::printf("profile: %s\n", qfxm_profile_name(qfxm_get_profile(song.player)));
     if (options.instruments) print_instruments(song.player, info.instruments);
     song_file_free(&song);
-    return 0;
+    return true;
+}
+}  // namespace
+
+int xm_info(const std::vector<std::string>& args) {
+    XmOptions options;
+    if (!parse_xm_options(args, kOptInstruments | kOptFiles, kUsage, &options)) return 2;
+    int status = 0;
+    bool printed = false;
+    for (const std::string& file : options.files) {
+        if (print_info(options, file, printed)) {
+            printed = true;
+        } else {
+            status = 1;
+        }
+    }
+    return status;
 }

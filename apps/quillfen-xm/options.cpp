@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,17 +101,25 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
             }
         } else if (arg == "--instruments" && (allowed & kOptInstruments)) {
             o->instruments = true;
-        } else if (arg == "--embedded" && o->file.empty()) {
-            o->file = arg;
+        } else if (arg == "--stereo" && (allowed & kOptStereo)) {
+            if (!has_value || !parse_whole(args[++i], 0, 200, &o->stereo)) {
+                return usage_error(usage, "--stereo needs a whole percent from 0 (mono) to 200 (100: as written)");
+            }
+        } else if (arg == "--shuffle" && (allowed & kOptList)) {
+            o->shuffle = true;
+        } else if (arg == "--loop" && (allowed & kOptList)) {
+            o->loop = true;
+        } else if (arg == "--embedded" && (o->files.empty() || (allowed & kOptFiles))) {
+            o->files.push_back(arg);
         } else if (!arg.empty() && arg[0] == '-') {
             return usage_error(usage, "unknown option '" + arg + "'");
-        } else if (o->file.empty()) {
-            o->file = arg;
+        } else if (o->files.empty() || (allowed & kOptFiles)) {
+            o->files.push_back(arg);
         } else {
             return usage_error(usage, "more than one file given");
         }
     }
-    if (o->file.empty()) return usage_error(usage, "no song given");
+    if (o->files.empty()) return usage_error(usage, "no song given");
     if ((allowed & kOptOutput) && o->output.empty()) return usage_error(usage, "no output given (-o OUT.wav, or -o -)");
     if (!o->muted.empty() && !o->soloed.empty()) return usage_error(usage, "--mute and --solo cannot be combined");
     // Times count from the song's start; an order is a fresh start elsewhere.
@@ -118,32 +127,39 @@ bool parse_xm_options(const std::vector<std::string>& args, unsigned allowed, co
     return true;
 }
 
-bool apply_song_options(const XmOptions& o, qfxm_player* player, const char* usage) {
+bool apply_song_options(const XmOptions& o, qfxm_player* player, const char* usage, bool lenient, std::string* why) {
+    // At 100 the library is not even asked: the sound stays the song's, bit for bit.
+    if (o.stereo != 100) qfxm_set_stereo_separation(player, o.stereo);
     if (o.muted.empty() && o.soloed.empty() && o.order == 0 && o.start <= 0) return true;
     // The song's length is measured on the first qfxm_get_info: only asked
     // for when there are options to check against the song.
     qfxm_info info;
     qfxm_get_info(player, &info);
     for (int channel : o.muted.empty() ? o.soloed : o.muted) {
-        if (channel > info.channels) {
+        if (channel > info.channels && !lenient) {
             return usage_error(usage, "channel " + std::to_string(channel) + " is beyond the song's " +
                                           std::to_string(info.channels) + " channels");
         }
     }
-    if (o.order > 0 && o.order >= info.orders) {
+    if (o.order > 0 && o.order >= info.orders && !lenient) {
         return usage_error(usage, "--order " + std::to_string(o.order) + " is beyond the song's " +
                                       std::to_string(info.orders) + " orders (0 to " + std::to_string(info.orders - 1) + ")");
     }
-    for (int channel : o.muted) qfxm_mute_channel(player, channel - 1, 1);
-    if (!o.soloed.empty()) {
+    for (int channel : o.muted) {
+        if (channel <= info.channels) qfxm_mute_channel(player, channel - 1, 1);
+    }
+    // A solo of channels this song lacks leaves no solo, rather than a silent song.
+    if (std::any_of(o.soloed.begin(), o.soloed.end(), [&](int channel) { return channel <= info.channels; })) {
         for (int c = 0; c < info.channels; ++c) qfxm_mute_channel(player, c, 1);
         for (int channel : o.soloed) qfxm_mute_channel(player, channel - 1, 0);
     }
-    if (o.order > 0) qfxm_seek_order(player, o.order);
+    if (o.order > 0 && o.order < info.orders) qfxm_seek_order(player, o.order);
     if (o.start > 0 && qfxm_seek_seconds(player, o.start) != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "--start %g is beyond the end of the song's passes", o.start);
-        return usage_error(usage, text);
+        if (!lenient) return usage_error(usage, text);
+        if (why) *why = text;
+        return false;
     }
     return true;
 }

@@ -34,5 +34,7 @@ int play_key_decode(const char* bytes, int count, PlayKey* key) {
     if (b == '.' || b == '>') *key = key_of(PlayAction::later);
     if (b >= '1' && b <= '9') *key = key_of(PlayAction::mute, b - '1');
     if (b == '0') *key = key_of(PlayAction::mute, 9);
+    if (b == 'n' || b == 'N') *key = key_of(PlayAction::next_song);
+    if (b == 'p' || b == 'P') *key = key_of(PlayAction::previous_song);
     return 1;
 }

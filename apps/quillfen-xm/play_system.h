@@ -14,11 +14,16 @@ void play_audio_pause(PlayAudio* audio, bool paused);
 // Keeps the sound thread off the player while the caller uses it.
 void play_audio_lock(PlayAudio* audio);
 void play_audio_unlock(PlayAudio* audio);
-// True once the player has rendered its last frame.
+// True once the player has rendered its last frame and the device has
+// taken it on.
 bool play_audio_ended(const PlayAudio* audio);
+// Hands the device another player (the next song), keeping it open and its
+// pause as it is: from here it plays the new one from where that is, and
+// ended starts over. The old one is the caller's again, to free.
+void play_audio_swap(PlayAudio* audio, qfxm_player* player);
 void play_audio_close(PlayAudio* audio);
 
-enum class PlayAction { none, quit, pause, previous_order, next_order, earlier, later, mute };
+enum class PlayAction { none, quit, pause, previous_order, next_order, earlier, later, mute, previous_song, next_song };
 struct PlayKey {
     PlayAction action = PlayAction::none;
     int channel = 0;  // mute: the channel from 0 (keys 1-9 and 0 for the tenth)

@@ -114,6 +114,14 @@ void play_audio_lock(PlayAudio* audio) { sdl.lock_audio_device(audio->device); }
 void play_audio_unlock(PlayAudio* audio) { sdl.unlock_audio_device(audio->device); }
 bool play_audio_ended(const PlayAudio* audio) { return audio->ended; }
 
+void play_audio_swap(PlayAudio* audio, qfxm_player* player) {
+    sdl.lock_audio_device(audio->device);
+    audio->player = player;
+    audio->short_periods = 0;
+    audio->ended = false;
+    sdl.unlock_audio_device(audio->device);
+}
+
 void play_audio_close(PlayAudio* audio) {
     sdl.close_audio_device(audio->device);
     sdl.quit();

@@ -30,6 +30,7 @@ struct PlayAudio {
     std::mutex lock;
     std::atomic<bool> ended{false};
     std::atomic<bool> stopping{false};
+    bool paused = true;
     std::thread feeder;
 };
 
@@ -91,6 +92,7 @@ PlayAudio* play_audio_open(qfxm_player* player, unsigned rate, std::string* erro
 }
 
 void play_audio_pause(PlayAudio* audio, bool paused) {
+    audio->paused = paused;
     if (paused) {
         waveOutPause(audio->device);
     } else {
@@ -107,6 +109,20 @@ bool play_audio_ended(const PlayAudio* audio) {
         if (!(header.dwFlags & WHDR_DONE)) return false;
     }
     return true;
+}
+
+void play_audio_swap(PlayAudio* audio, qfxm_player* player) {
+    audio->stopping = true;
+    audio->feeder.join();
+    // What is still queued belongs to the song left: a song that ended by
+    // itself has been played out already (ended waits for that), one left
+    // by a key is cut as the key asks. The reset hands every buffer back.
+    waveOutReset(audio->device);
+    if (audio->paused) waveOutPause(audio->device);
+    audio->player = player;
+    audio->ended = false;
+    audio->stopping = false;
+    audio->feeder = std::thread(feed, audio);
 }
 
 void play_audio_close(PlayAudio* audio) {

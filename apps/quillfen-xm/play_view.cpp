@@ -143,16 +143,21 @@ void play_view_capture(const qfxm_player* player, PlayViewFrame* f) {
 std::string play_view_draw(const PlayViewFrame& f) {
     const int shown = visible_channels(f);
     std::vector<std::string> lines;
-    lines.push_back("quillfen-xm  " + f.title);
+    // The place in the list first, where a narrow terminal does not cut it off.
+    const std::string place = f.songs > 1 ? std::to_string(f.song) + "/" + std::to_string(f.songs) + "  " : "";
+    lines.push_back("quillfen-xm  " + place + f.title);
     lines.push_back(status_line(f));
     lines.push_back(channel_names(f, shown));
     lines.push_back(meters(f, shown));
-    const int row_lines = std::max(1, f.lines - kHeaderLines - kFooterLines);
+    const int notice_lines = f.notice.empty() ? 0 : 1;
+    const int row_lines = std::max(1, f.lines - kHeaderLines - kFooterLines - notice_lines);
     const int first = f.position.row - row_lines / 2;
     const size_t highlighted = lines.size() + static_cast<size_t>(row_lines / 2);
     for (int i = 0; i < row_lines; ++i) lines.push_back(pattern_row(f, first + i, shown));
     lines.push_back(hidden_summary(f, shown));
-    lines.push_back("space pause  left/right order  up/down or ,/. 10 s  1-9 0 mute  q quit");
+    if (notice_lines) lines.push_back(f.notice);
+    lines.push_back(std::string("space pause  left/right order  up/down or ,/. 10 s  1-9 0 mute  ") +
+                    (f.songs > 1 ? "n/p song  " : "") + "q quit");
 
     std::string screen = "\x1b[H";
     for (size_t i = 0; i < lines.size() && static_cast<int>(i) < f.lines; ++i) {

@@ -19,6 +19,8 @@ struct PlayViewFrame {
     int rows = 0;                  // of the playing pattern
     uint32_t muted = 0;            // bit c: channel c (from 0) is muted
     bool paused = false;
+    int song = 1, songs = 1;  // the song's place in the list, from 1, and the list's length
+    std::string notice;       // a line about the list, such as a song skipped; "" for none
     int columns = 80, lines = 24;
 };
 

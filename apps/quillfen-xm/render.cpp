@@ -19,7 +19,8 @@
 namespace {
 constexpr const char* kUsage =
     "usage: quillfen-xm render FILE -o OUT.wav|- [--seconds S] [--passes N] [--rate HZ] [--fade S] [--float]\n"
-    "                          [--mute 1,3 | --solo 2] [--order N | --start S] [--profile exact|tracker]\n";
+    "                          [--mute 1,3 | --solo 2] [--order N | --start S] [--stereo PCT]\n"
+    "                          [--profile exact|tracker]\n";
 constexpr size_t kChunkFrames = 4096;
 
 void show_progress(uint64_t done, uint64_t total) {
@@ -40,7 +41,7 @@ std::string clock_text(double seconds) {
 // A player set up as the options say: passes, order, mutes, start. 0, or
 // the exit status when that fails (the reason is printed).
 int prepare_player(const XmOptions& o, SongFile* song) {
-    if (!song_file_load(o.file, o.rate, o.profile, song)) return 1;
+    if (!song_file_load(o.files[0], o.rate, o.profile, song)) return 1;
     qfxm_set_passes(song->player, o.seconds > 0 ? 0 : std::max(o.passes, 1));
     if (!apply_song_options(o, song->player, kUsage)) {
         song_file_free(song);
@@ -71,7 +72,7 @@ bool write_chunk(WavWriter* wav, const XmOptions& o, float* samples, size_t fram
 
 int xm_render(const std::vector<std::string>& args) {
     XmOptions o;
-    if (!parse_xm_options(args, kOptOutput | kOptTiming | kOptRender, kUsage, &o)) return 2;
+    if (!parse_xm_options(args, kOptOutput | kOptTiming | kOptRender | kOptStereo, kUsage, &o)) return 2;
     const bool to_stdout = o.output == "-";
 #ifdef SIGPIPE
     // A closed pipe should be a write error with a message, not a silent death.
@@ -87,7 +88,7 @@ int xm_render(const std::vector<std::string>& args) {
     if (total < 0 && (to_stdout || o.fade > 0)) {
         total = qfxm_frames_left(song.player);
         if (total < 0) {
-            std::fprintf(stderr, "quillfen-xm: %s: a pass does not end within an hour; give --seconds\n", o.file.c_str());
+            std::fprintf(stderr, "quillfen-xm: %s: a pass does not end within an hour; give --seconds\n", o.files[0].c_str());
             song_file_free(&song);
             return 1;
         }

@@ -50,7 +50,19 @@ int song_file_default_profile(const std::string& file) {
     return file == kEmbeddedSong ? QFXM_PROFILE_EXACT : QFXM_PROFILE_TRACKER;
 }
 
-bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song) {
+namespace {
+bool fail(const std::string& file, const char* what, const std::string& why, std::string* failure) {
+    const std::string text = file + ": " + what + ": " + why;
+    if (failure) {
+        *failure = text;
+    } else {
+        std::fprintf(stderr, "quillfen-xm: %s\n", text.c_str());
+    }
+    return false;
+}
+}  // namespace
+
+bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song, std::string* failure) {
     song->label = file;
     std::vector<uint8_t> bytes;
     std::string why;
@@ -59,16 +71,12 @@ bool song_file_load(const std::string& file, unsigned rate, int profile, SongFil
         song->label = "embedded song";
         bytes.assign(song_data, song_data + song_size);
     } else if (!read_file(file, &bytes, &why)) {
-        std::fprintf(stderr, "quillfen-xm: %s: cannot read: %s\n", file.c_str(), why.c_str());
-        return false;
+        return fail(file, "cannot read", why, failure);
     }
     char error[256];
     if (profile < 0) profile = song_file_default_profile(file);
     song->player = qfxm_load_profile(bytes.data(), bytes.size(), rate, profile, error, sizeof error);
-    if (!song->player) {
-        std::fprintf(stderr, "quillfen-xm: %s: refused: %s\n", file.c_str(), error);
-        return false;
-    }
+    if (!song->player) return fail(file, "refused", error, failure);
     return true;
 }
 

@@ -17,6 +17,8 @@ struct SongFile {
 int song_file_default_profile(const std::string& file);
 
 // Loads the song for the rate in the profile (-1: the default one); on
-// failure says why on stderr (naming the file) and returns false.
-bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song);
+// failure says why, naming the file, and returns false: in failure when
+// given (for a caller that shows it itself), else on stderr.
+bool song_file_load(const std::string& file, unsigned rate, int profile, SongFile* song,
+                    std::string* failure = nullptr);
 void song_file_free(SongFile* song);

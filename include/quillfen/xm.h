@@ -59,9 +59,9 @@
 #include <stdint.h>
 
 #define QFXM_VERSION_MAJOR 1
-#define QFXM_VERSION_MINOR 3
+#define QFXM_VERSION_MINOR 4
 #define QFXM_VERSION_PATCH 0
-#define QFXM_VERSION_STRING "1.3.0"
+#define QFXM_VERSION_STRING "1.4.0"
 #define QFXM_VERSION_NUMBER (QFXM_VERSION_MAJOR * 10000 + QFXM_VERSION_MINOR * 100 + QFXM_VERSION_PATCH)
 
 #if defined(_WIN32) && defined(QFXM_SHARED_BUILD)
@@ -164,6 +164,21 @@ QFXM_API int qfxm_seek_order(qfxm_player* player, int order);
  * else: no seek or length measured depends on it. Out-of-range channels are
  * ignored. */
 QFXM_API void qfxm_mute_channel(qfxm_player* player, int channel, int muted);
+
+/* Stereo separation (since 1.4), in percent from 0 to 200: 100, the
+ * default, is the song as written, and the player's sound is then bit for
+ * bit what it is without this call; 0 is mono (both channels exactly
+ * equal); 200 doubles the difference between them. It works on the mixed
+ * signal before the 16-bit conversion, for both render calls alike: with
+ * mid = (L + R) / 2 and side = (L - R) / 2 * percent / 100, in float, the
+ * left channel becomes mid + side and the right mid - side. It applies from
+ * the next block the player mixes on (a block is 20 ms; what is already
+ * mixed is handed out as it is), and a seek renders what a fresh player
+ * with the same separation renders. Thread rule: as every call that
+ * changes a player, from the one thread using it at the time (a program
+ * whose sound thread renders takes the lock it renders under).
+ * 0, or -1 (changing nothing) for a null player or a percent outside 0 to 200. */
+QFXM_API int qfxm_set_stereo_separation(qfxm_player* player, int percent);
 
 typedef struct {
     int order, pattern, row, tick, speed, tempo;

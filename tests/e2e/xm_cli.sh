@@ -61,10 +61,29 @@ cmp -s <(tail -c +45 "$out/exact.wav") <(tail -c +45 "$out/one.wav" | head -c $(
 "$xm" render --embedded -o "$out/tracker.wav" --seconds 3 --profile tracker 2>/dev/null || fail "--profile tracker failed"
 cmp -s "$out/tracker.wav" "$out/exact.wav" && fail "--profile tracker plays as exact"
 
+# Stereo separation: 100 is the song as written, byte for byte; 0 gives both
+# channels the same samples, with the sound still there; 200 is wider.
+"$xm" render --embedded -o "$out/stereo100.wav" --stereo 100 2>/dev/null || fail "--stereo 100 failed"
+cmp -s "$out/stereo100.wav" "$out/one.wav" || fail "--stereo 100 is not the render without it"
+"$xm" render --embedded -o "$out/mono.wav" --seconds 5 --stereo 0 2>/dev/null || fail "--stereo 0 failed"
+frames() { tail -c +45 "$1" | od -An -td2 -v -w4; }
+[ "$(frames "$out/mono.wav" | awk '$1 != $2 { n++ } END { print n + 0 }')" = 0 ] || fail "--stereo 0 left the channels unequal"
+[ "$(frames "$out/mono.wav" | awk '($1 > 0 ? $1 : -$1) > 1000 { n++ } END { print n + 0 }')" -gt 1000 ] \
+    || fail "--stereo 0 lost the sound"
+[ "$(frames "$out/one.wav" | head -$((5 * 44100)) | awk '$1 != $2 { n++ } END { print n + 0 }')" -gt 1000 ] \
+    || fail "the embedded song is not stereo, so --stereo shows nothing"
+"$xm" render --embedded -o "$out/wide.wav" --seconds 5 --stereo 200 --float 2>/dev/null || fail "--stereo 200 failed"
+"$xm" render --embedded -o "$out/plain.wav" --seconds 5 --float 2>/dev/null || fail "--float failed"
+cmp -s "$out/wide.wav" "$out/plain.wav" && fail "--stereo 200 changed nothing"
+# Wider means further apart: the sum of |left - right| grows.
+apart() { tail -c +59 "$1" | od -An -tf4 -v -w8 | awk '{ d = $1 - $2; s += d < 0 ? -d : d } END { printf "%.0f", s * 1000 }'; }
+[ "$(apart "$out/wide.wav")" -gt "$(apart "$out/plain.wav")" ] || fail "--stereo 200 is not wider than the song as written"
+
 # Wrong usage: status 2 and a line naming the problem, no output file left.
 for args in "--passes 0" "--passes -1" "--passes nan" "--passes 1e9" "--seconds inf" "--seconds -3" "--seconds 0" \
             "--rate 0" "--rate 44100.5" "--fade -1" "--fade" "--mute 0" "--mute 11" "--mute 1,,2" "--solo x" \
-            "--mute 1 --solo 2" "--order 12" "--order -1" "--bogus" "--passes" "--profile" "--profile amiga"; do
+            "--mute 1 --solo 2" "--order 12" "--order -1" "--bogus" "--passes" "--profile" "--profile amiga" \
+            "--stereo -1" "--stereo 201" "--stereo 50.5" "--stereo wide" "--stereo" "--shuffle" "--loop"; do
     rm -f "$out/bad.wav"
     # shellcheck disable=SC2086
     err=$("$xm" render --embedded -o "$out/bad.wav" $args 2>&1 >/dev/null); status=$?

@@ -29,6 +29,20 @@ err=$("$xm" info "$out/missing.xm" 2>&1 >/dev/null); status=$?
 [ "$status" = 1 ] || fail "missing file: status $status"
 echo "$err" | grep -q "missing.xm" || fail "missing file: message does not name the file"
 
+# Several songs: each printed, a blank line between them; one that cannot be
+# read is reported on stderr, the others still printed, and the status is 1.
+both=$("$xm" info "$out/test.xm" --embedded) || fail "info of two songs failed"
+[ "$(grep -c "^file: " <<<"$both")" = 2 ] && grep -qx "file: $out/test.xm" <<<"$both" \
+    && grep -qx "file: embedded song" <<<"$both" || fail "info A B did not print both: $both"
+[ "$(grep -c "^$" <<<"$both")" = 1 ] && [ "$(grep -A1 "^$" <<<"$both" | tail -1)" = "file: embedded song" ] \
+    || fail "the two songs are not apart by one blank line: $both"
+three=$("$xm" info "$out/test.xm" "$out/noise.bin" --embedded 2>"$out/three.err"); status=$?
+[ "$status" = 1 ] || fail "info with a file that is not a song among others: status $status"
+[ "$three" = "$both" ] || fail "the songs around the failed one are not printed as without it: $three"
+grep -q "noise.bin" "$out/three.err" || fail "the failed file's reason is not given: $(cat "$out/three.err")"
+"$xm" info "$out/test.xm" --instruments "$out/test.xm" | grep -c "^instrument 1: " | grep -qx 2 \
+    || fail "--instruments is not given for every song"
+
 "$xm" info >/dev/null 2>&1; [ $? = 2 ] || fail "no file: not a usage error"
 "$xm" frobnicate >/dev/null 2>&1; [ $? = 2 ] || fail "unknown command: not a usage error"
 "$xm" --help | grep -q "info FILE" || fail "--help does not explain info"

@@ -1,10 +1,11 @@
-// write_test_song OUT.xm [--channels N] [--orders N] [--rows N] [--name TEXT]:
+// write_test_song OUT.xm [--channels N] [--orders N] [--rows N] [--name TEXT] [--short]:
 // a short generated song for the command-line and browser tests: by default
 // four channels, a looping lead with an envelope, a bass and a noise hat.
 // The options make songs of other shapes from the same parts: more channels
 // (each beyond the fourth plays the lead, a step higher), fewer or more
-// orders, shorter patterns, another title. Without options the song is the
-// same, byte for byte, as it always was.
+// orders, shorter patterns, another title; --short is one pattern at speed
+// 3, under 2 s, for tests that play songs to their end. Without options the
+// song is the same, byte for byte, as it always was.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,7 @@
 
 namespace {
 int usage() {
-    std::fprintf(stderr, "usage: write_test_song OUT.xm [--channels 4..32] [--orders 1..256] [--rows 4..256] [--name TEXT]\n");
+    std::fprintf(stderr, "usage: write_test_song OUT.xm [--channels 4..32] [--orders 1..256] [--rows 4..256] [--name TEXT] [--short]\n");
     return 2;
 }
 
@@ -30,13 +31,20 @@ bool number(const char* text, int low, int high, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc % 2 != 0) return usage();
+    if (argc < 2) return usage();
     int channels = 4;
     int orders = 4;
     int rows = 32;
+    bool short_song = false;
     std::string name = "quillfen test song";
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i < argc; i += 2) {
         const char* option = argv[i];
+        if (std::strcmp(option, "--short") == 0) {
+            short_song = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) return usage();
         const char* value = argv[i + 1];
         bool ok = true;
         if (std::strcmp(option, "--channels") == 0) ok = number(value, 4, 32, &channels);
@@ -53,6 +61,11 @@ int main(int argc, char** argv) {
     for (int order = 0; order < orders; ++order) song.orders.push_back(static_cast<uint8_t>(order % 2));
     song.speed = 6;
     song.bpm = 125;
+    if (short_song) {
+        song.name = "quillfen short song";
+        song.orders = {0};
+        song.speed = 3;
+    }
     for (int p = 0; p < 2; ++p) {
         xmw::Pattern pattern{static_cast<uint16_t>(rows), {}, xmw::Coding::packed};
         for (int row = 0; row + 2 < rows; row += 4) {

@@ -31,6 +31,7 @@ struct qfxm_player {
     bool ended = false;
     // What stopped the fill under way when memory ran out in it (see player_refill).
     std::exception_ptr fill_failure;
+    int stereo_separation = 100;  // percent; see stereo_separation.h
     // One pass from the start, measured on first use. The calls that read it
     // take a const player, as the measurement changes nothing they report.
     mutable std::unique_ptr<SongLength> length;

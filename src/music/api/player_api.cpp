@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "music/api/player.h"
+#include "music/api/stereo_separation.h"
 #include "music/block_fill.h"
 #include "music/loader.h"
 #include "music/mixer.h"
@@ -96,6 +97,7 @@ bool player_refill(qfxm_player* player) {
     player->block_filled = music_fill_block_into(player->module, player->area.data(), player->pcm.data(), nullptr,
                                                  at_pass_limit, player);
     player->block_at = 0;
+    player_apply_stereo_separation(player);
     if (player->block_filled < player->module->play->geometry.block_frames) player->ended = true;
     if (player->fill_failure) std::rethrow_exception(std::exchange(player->fill_failure, nullptr));
     return player->block_filled > 0;
