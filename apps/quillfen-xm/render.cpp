@@ -107,14 +107,23 @@ int xm_render(const std::vector<std::string>& args) {
     const bool progress = !to_stdout && isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
     std::vector<float> chunk(2 * kChunkFrames);
+    std::vector<int16_t> pcm(2 * kChunkFrames);
     uint64_t done = 0;
     bool ok = true;
     while (ok && (total < 0 || done < static_cast<uint64_t>(total))) {
         const size_t want = total < 0 ? kChunkFrames : std::min<uint64_t>(kChunkFrames, static_cast<uint64_t>(total) - done);
-        const size_t got = qfxm_render_f32(song.player, chunk.data(), want);
+        // 16-bit chunks before any fade come from the player as they are:
+        // the same samples as converting its float signal, without the pass.
+        const bool as_pcm = !o.float_output && (fade_frames == 0 || done + want <= static_cast<uint64_t>(total) - fade_frames);
+        const size_t got = as_pcm ? qfxm_render_s16(song.player, pcm.data(), want)
+                                  : qfxm_render_f32(song.player, chunk.data(), want);
         if (got == 0) break;
-        ok = write_chunk(&wav, o, chunk.data(), got, done, total < 0 ? done + got : static_cast<uint64_t>(total),
-                         fade_frames);
+        if (as_pcm) {
+            ok = wav.write(pcm.data(), got);
+        } else {
+            ok = write_chunk(&wav, o, chunk.data(), got, done, total < 0 ? done + got : static_cast<uint64_t>(total),
+                             fade_frames);
+        }
         done += got;
         if (progress && total > 0 && done % (kChunkFrames * 16) == 0) show_progress(done, static_cast<uint64_t>(total));
     }

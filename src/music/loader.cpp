@@ -235,38 +235,60 @@ void fit_sample(Sample* sample, int64_t available_bytes) {
 
 int64_t sample_data_bytes(const Sample* sample) { return static_cast<int64_t>(sample->bits) * sample->length / 8; }
 
-bool read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
-                      int32_t sample_index) {
+// The sample's stored bytes: in the image itself when the stream reads
+// one, otherwise read (or made by the song's own sample callback) into the
+// back of the sample's block, which the frames then fill from the front.
+const uint8_t* sample_bytes(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
+                            int32_t sample_index) {
     const auto byte_count = static_cast<int32_t>(sample_data_bytes(sample));
-    auto* buffer = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(sample->length) * 2 + 16));
-    if (!buffer) return out_of_memory();
+    MemoryFile& image = stream->image;
+    if (image.data && !m->on_sample_load && byte_count <= image.size - image.position) {
+        const uint8_t* bytes = image.data + image.position;
+        image.position += byte_count;
+        return bytes;
+    }
+    // 8-bit bytes sit in the block's second half: frame k is written over
+    // bytes 2k and 2k + 1 only after byte k of them has been read. What a
+    // short read or the callback leaves unwritten plays as silence.
+    auto* bytes = reinterpret_cast<uint8_t*>(sample->data) + (sample->bits == 8 ? sample->length : 0);
+    std::memset(bytes, 0, static_cast<size_t>(byte_count));
     if (m->on_sample_load) {
-        m->on_sample_load(buffer, byte_count, sample->bits, instrument_index, sample_index);
+        m->on_sample_load(bytes, byte_count, sample->bits, instrument_index, sample_index);
         stream_seek(stream, byte_count, kSeekFromCurrent);
     } else {
-        stream_read(stream, buffer, byte_count);
+        stream_read(stream, bytes, byte_count);
     }
-    if (sample->bits == 8) {
-        sample->data = static_cast<int16_t*>(mem_alloc_array(static_cast<size_t>(sample->length) + 8, 2));
-        if (!sample->data) {
-            mem_free(buffer);
-            return out_of_memory();
+    return bytes;
+}
+
+// The file stores deltas, which are summed here as the frames are widened
+// to 16 bits; the song's own sample callback gives the frames themselves.
+void decode_sample(int16_t* frames, const uint8_t* bytes, uint32_t length, uint8_t bits, bool deltas) {
+    if (bits == 8) {
+        uint8_t sum = 0;
+        for (uint32_t k = 0; k < length; ++k) {
+            sum = deltas ? static_cast<uint8_t>(sum + bytes[k]) : bytes[k];
+            frames[k] = static_cast<int16_t>(static_cast<uint16_t>(sum << 8));
         }
-        for (uint32_t k = 0; k < sample->length; ++k) {
-            sample->data[k] = static_cast<int16_t>(static_cast<uint16_t>(buffer[k] << 8));
-        }
-        sample->bits = 16;
-        mem_free(buffer);
-    } else {
-        sample->data = reinterpret_cast<int16_t*>(buffer);
+        return;
     }
-    if (!m->on_sample_load) {
-        uint16_t sum = 0;
-        for (uint32_t k = 0; k < sample->length; ++k) {
-            sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(sample->data[k]));
-            sample->data[k] = static_cast<int16_t>(sum);
-        }
+    uint16_t sum = 0;
+    for (uint32_t k = 0; k < length; ++k) {
+        const auto value = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+        sum = deltas ? static_cast<uint16_t>(sum + value) : value;
+        frames[k] = static_cast<int16_t>(sum);
     }
+}
+
+bool read_sample_data(Module* m, ModuleStream* stream, Sample* sample, int32_t instrument_index,
+                      int32_t sample_index) {
+    // Every byte of the block is written below: the frames, then the tail.
+    sample->data = static_cast<int16_t*>(mem_alloc_unzeroed((static_cast<size_t>(sample->length) + kTailFrames) * 2));
+    if (!sample->data) return out_of_memory();
+    const uint8_t* bytes = sample_bytes(m, stream, sample, instrument_index, sample_index);
+    decode_sample(sample->data, bytes, sample->length, sample->bits, !m->on_sample_load);
+    sample->bits = 16;
+    std::memset(sample->data + sample->length, 0, kTailFrames * 2);
     // The mixer reads one frame past its position: at the loop end that is
     // the frame playback continues with.
     const uint32_t loop_end = sample->loop_start + sample->loop_length;

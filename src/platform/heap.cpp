@@ -1,6 +1,7 @@
 #include "platform/heap.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #if defined(_WIN32)
 #include "platform/win_types.h"
@@ -18,6 +19,14 @@ void* zeroed_block(size_t size) {
 #endif
 }
 
+void* raw_block(size_t size) {
+#if defined(_WIN32)
+    return HeapAlloc(GetProcessHeap(), 0, size);
+#else
+    return std::malloc(size);
+#endif
+}
+
 void release_block(void* block) {
 #if defined(_WIN32)
     HeapFree(GetProcessHeap(), 0, block);
@@ -31,6 +40,15 @@ void* mem_alloc(size_t size) {
     if (size > SIZE_MAX - 2 * kGuard) return nullptr;
     auto* raw = static_cast<uint8_t*>(zeroed_block(size + 2 * kGuard));
     return raw ? raw + kGuard : nullptr;
+}
+
+void* mem_alloc_unzeroed(size_t size) {
+    if (size > SIZE_MAX - 2 * kGuard) return nullptr;
+    auto* raw = static_cast<uint8_t*>(raw_block(size + 2 * kGuard));
+    if (!raw) return nullptr;
+    std::memset(raw, 0, kGuard);
+    std::memset(raw + kGuard + size, 0, kGuard);
+    return raw + kGuard;
 }
 
 void* mem_alloc_array(size_t count, size_t size) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+extern "C" void* __real_malloc(std::size_t size);
+
 namespace {
 // Per thread and plain (no constructor), so reading it never allocates.
 struct Watch {
@@ -25,7 +27,7 @@ bool admit(std::size_t size) noexcept {
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
     if (!admit(size)) return nullptr;
     if (size == 0) size = 1;
-    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    if (alignment <= alignof(std::max_align_t)) return __real_malloc(size);
     void* block = nullptr;
     return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
 }
@@ -51,6 +53,8 @@ extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
     if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
     return admit(bytes) ? __real_calloc(count, size) : nullptr;
 }
+
+extern "C" void* __wrap_malloc(std::size_t size) { return admit(size) ? __real_malloc(size) : nullptr; }
 
 void* operator new(std::size_t size) { return allocate_or_throw(size, 0); }
 void* operator new[](std::size_t size) { return allocate_or_throw(size, 0); }
