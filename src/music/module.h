@@ -11,6 +11,12 @@ struct PlayState;
 struct ModuleText;
 struct RuleSet;
 
+// The file format a song was loaded from: each fills the same model, and
+// each has its own rules to play by.
+enum class SongFormat : uint8_t {
+    xm = 0,
+};
+
 struct PatternCell {
     uint8_t note;        // 0 none, 1 to kLastNote a note, or kNoteKeyOff
     uint8_t instrument;  // 0 none, 1 to kLastInstrument
@@ -108,6 +114,7 @@ struct Module {
     // The rules the song plays by, chosen at load: the profile, and the
     // rule set the replay calls for it.
     PlayProfile profile;
+    SongFormat format;
     const RuleSet* rules;
     // Tracker profile: the global volume the channels' voices use in the
     // tick under way (a change reaches them from the next tick), and

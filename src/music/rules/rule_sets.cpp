@@ -3,6 +3,9 @@
 #include "music/rules/exact/exact_rules.h"
 #include "music/rules/tracker/tracker_rules.h"
 
-const RuleSet* rule_set_for(PlayProfile profile) {
-    return profile == PlayProfile::tracker ? &kTrackerRules : &kExactRules;
+const RuleSet* rule_set_for(SongFormat format, PlayProfile profile) {
+    switch (format) {
+        case SongFormat::xm: return profile == PlayProfile::tracker ? &kTrackerRules : &kExactRules;
+    }
+    return nullptr;
 }

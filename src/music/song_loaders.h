@@ -1,0 +1,13 @@
+// What the format loaders share: each recognises its format from the
+// content and fills the one song model (module.h); loader.cpp picks the
+// loader and chooses the rules.
+#pragma once
+#include "music/module.h"
+#include "music/module_stream.h"
+
+// Records why this thread's load is refused; returns false, for the loaders' returns.
+bool loader_fail(const char* reason);
+
+// xm_loader.cpp: "Extended Module: " at the start, and the song it holds.
+bool xm_recognise(ModuleStream* stream);
+bool xm_parse(Module* module, ModuleStream* stream);
