@@ -10,6 +10,7 @@
 #include "music/play_snapshot.h"
 #include "music/play_state.h"
 #include "music/replay.h"
+#include "music/rules/rule_set.h"
 
 void music_set_rate(Module* module, uint32_t rate) { module->play->geometry = output_geometry(rate); }
 
@@ -37,6 +38,7 @@ void music_reset_play_state(Module* m) {
     play->loop_jump_row = -1;
     play->jump_mark = false;
     music_set_sample_finetunes(m, play->loaded_finetunes);
+    if (m->rules && m->rules->song_start) m->rules->song_start(m);
 }
 
 namespace {

@@ -99,6 +99,9 @@ struct Module {
     int16_t default_speed;
     int16_t default_bpm;
     uint8_t orders[256];
+    // Each channel's panning at the start (0 left to 255 right), for the
+    // formats whose songs set it per channel; the XM rules do not read it.
+    uint8_t channel_panning[32];
     uint8_t initial_global_volume;
     int32_t global_volume;
     uint8_t global_volume_slide;

@@ -19,5 +19,9 @@ struct RuleSet {
     void (*tick_channel)(Module* module, Channel* channel, const PatternCell* cell);
     // At the start of every tick, before its row or its effects; may be null.
     void (*tick_start)(Module* module);
+    // When the song starts from the top, after the play state's reset (the
+    // channels zeroed): what the set's channels start with, such as a
+    // format's channel panning. May be null.
+    void (*song_start)(Module* module);
     int32_t (*frames_per_tick)(uint32_t rate, int32_t bpm);
 };

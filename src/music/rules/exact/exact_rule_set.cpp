@@ -1,3 +1,3 @@
 #include "music/rules/exact/exact_rules.h"
 
-const RuleSet kExactRules{replay_xm_flow_row, exact_row_channel, exact_tick_channel, nullptr, exact_frames_per_tick};
+const RuleSet kExactRules{replay_xm_flow_row, exact_row_channel, exact_tick_channel, nullptr, nullptr, exact_frames_per_tick};
