@@ -359,6 +359,27 @@
         syncSession(true);
     }
 
+    // The listener's stereo width, kept for the next visit.
+    function savedStereo() {
+        try {
+            const kept = Number(localStorage.getItem("quillfen.stereo"));
+            return localStorage.getItem("quillfen.stereo") !== null && kept >= 0 && kept <= 200 ? kept : 100;
+        } catch (e) {
+            return 100;  // storage refused (private windows, files opened from disk in some browsers)
+        }
+    }
+
+    function setStereo(percent) {
+        $("stereo").value = String(percent);
+        $("stereo-value").textContent = percent + "%";
+        call("qfw_set_stereo", percent);
+        try {
+            localStorage.setItem("quillfen.stereo", String(percent));
+        } catch (e) {
+            // the choice then lasts this visit only
+        }
+    }
+
     function profileOf(described) {
         return described.profile === "exact" ? exact : tracker;
     }
@@ -665,6 +686,8 @@
             startEntry(entry, false);
         });
         $("profile").addEventListener("change", () => switchProfile(Number($("profile").value)));
+        $("stereo").addEventListener("input", () => setStereo(Number($("stereo").value)));
+        setStereo(savedStereo());
         $("play").addEventListener("click", togglePause);
         $("previous").addEventListener("click", () => step(-1));
         $("next").addEventListener("click", () => step(1));

@@ -158,6 +158,15 @@ EMSCRIPTEN_KEEPALIVE void qfw_mute(int channel, int muted) {
     if (audio.started) seek_heard(static_cast<double>(heard_song_frame()) / kPlayerRate);
 }
 
+// A stereo separation (0 to 200) for this song and the next, heard at once
+// as a seek to the moment heard makes it; 0 when out of range.
+EMSCRIPTEN_KEEPALIVE int qfw_set_stereo(int percent) {
+    if (percent < 0 || percent > 200) return 0;
+    player_song_set_stereo(percent);
+    if (player_song() && audio.started) seek_heard(static_cast<double>(heard_song_frame()) / kPlayerRate);
+    return 1;
+}
+
 // 1 once the song's end is heard (the page moves on to the next song then).
 EMSCRIPTEN_KEEPALIVE int qfw_ended() { return audio.started && heard_end() ? 1 : 0; }
 

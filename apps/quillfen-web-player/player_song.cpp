@@ -21,6 +21,7 @@ namespace {
 qfxm_player* current = nullptr;
 std::vector<uint8_t> current_bytes;  // empty while the built-in song plays
 char refusal[256] = "";
+int stereo_percent = 100;
 std::string info_text;
 std::string pattern_text;
 std::string probe_text;
@@ -59,12 +60,18 @@ int take(qfxm_player* loaded) {
     qfxm_free(current);
     current = loaded;
     qfxm_set_passes(current, 1);
+    if (stereo_percent != 100) qfxm_set_stereo_separation(current, stereo_percent);
     refusal[0] = '\0';
     return 1;
 }
 }  // namespace
 
 qfxm_player* player_song() { return current; }
+
+void player_song_set_stereo(int percent) {
+    stereo_percent = percent;
+    qfxm_set_stereo_separation(current, percent);
+}
 
 extern "C" {
 // 1 when the song loaded in the profile and replaced the one before; 0 with

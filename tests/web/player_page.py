@@ -23,6 +23,7 @@ controls neither move nor claim it plays.
 usage: player_page.py PLAYER.html QUILLFEN-XM WRITE_TEST_SONG AUDIO_CHECK OUT_DIR"""
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -406,6 +407,39 @@ def plays_on_hidden(browser):
         fail("hidden for 4 s: %.2f s played, the worklet ran dry %d times" % (played, underruns))
 
 
+def stereo_reaches_the_sound(browser):
+    """The stereo control: at 0% what the page hands its worklet is the same
+    on both sides; back at 100% the exact profile's centre (127 left, 128
+    right of 255) differs again; the choice is kept for the next visit."""
+    def set_stereo(percent):
+        browser.js("const s = document.getElementById('stereo'); s.value = arguments[0];"
+                   "s.dispatchEvent(new Event('input'));", str(percent))
+        time.sleep(1.5)
+        raw = decode_samples(browser.js("return QuillfenPlatform.sound.recorded(arguments[0], true)", 44100))
+        values = struct.unpack("<%dh" % (len(raw) // 2), raw)
+        if max(abs(v) for v in values) < 1000:
+            fail("at %d%% stereo the page hands its worklet silence" % percent)
+        return sum(1 for i in range(0, len(values) - 1, 2) if values[i] != values[i + 1])
+    if profile_shown(browser) != "exact profile":
+        fail("the stereo check expects the exact profile, not %r" % profile_shown(browser))
+    # Six seconds of listening from early on, then back to where it was.
+    was = view(browser)["seconds"]
+    set_slider(browser, 1.0)
+    apart = set_stereo(0)
+    if apart:
+        fail("at 0%% stereo %d frames differ between left and right" % apart)
+    if browser.element("stereo-value").text != "0%":
+        fail("the stereo control shows %r at 0%%" % browser.element("stereo-value").text)
+    if not set_stereo(100):
+        fail("back at 100% stereo left and right are the same in every frame")
+    set_stereo(40)
+    kept = browser.js("return localStorage.getItem('quillfen.stereo')")
+    if kept != "40":
+        fail("the stereo choice kept for the next visit is %r, not '40'" % kept)
+    set_stereo(100)
+    set_slider(browser, was)
+
+
 def mute_silences(browser):
     """Clicking a channel mutes it at once: its meter stays at nothing."""
     before = views_over(browser, 1.0)
@@ -438,6 +472,7 @@ try:
     seek_lands(browser, song)
     failed_switch_stays(browser)
     profile_switches(browser, song)
+    stereo_reaches_the_sound(browser)
     mute_silences(browser)
     plays_on_hidden(browser)
     refusals_let_go(browser)
