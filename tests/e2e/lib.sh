@@ -124,3 +124,19 @@ wait_exit() {
     fi
     wait "$pid"
 }
+
+# A terminal program under tmux, each run in a fresh 120x30 terminal on a
+# server of its own, with SDL's disk driver standing in for a sound card.
+# Set tmux_name (a prefix) and tmux_sound (the file the sound goes to) first.
+tmux_runs=0
+tmux_session=""
+tmux_stop() { [ -n "$tmux_session" ] && tmux -L "$tmux_session" kill-server 2>/dev/null; }
+tmux_start() {  # tmux_start COMMAND
+    tmux_stop
+    tmux_runs=$((tmux_runs + 1))
+    tmux_session="$tmux_name-$$-$tmux_runs"
+    tmux -L "$tmux_session" new-session -d -x 120 -y 30 \
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmux_sound $1; echo exit status \$?; sleep 30"
+}
+tmux_screen() { tmux -L "$tmux_session" capture-pane -p; }
+tmux_keys() { tmux -L "$tmux_session" send-keys "$@"; sleep 0.4; }

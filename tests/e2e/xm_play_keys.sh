@@ -13,18 +13,12 @@ xm=$1
 out=$2
 rm -rf "$out"
 mkdir -p "$out"
-runs=0
-session="quillfen-play-$$-0"
-trap 'tmux -L "$session" kill-server 2>/dev/null' EXIT
-start() {  # start COMMAND: a fresh 120x30 terminal (a server of its own) running it
-    tmux -L "$session" kill-server 2>/dev/null
-    runs=$((runs + 1))
-    session="quillfen-play-$$-$runs"
-    tmux -L "$session" new-session -d -x 120 -y 30 \
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/play.raw $1; echo exit status \$?; sleep 30"
-}
-screen() { tmux -L "$session" capture-pane -p; }
-keys() { tmux -L "$session" send-keys "$@"; sleep 0.4; }
+tmux_name=quillfen-play
+tmux_sound=$out/play.raw
+trap tmux_stop EXIT
+start() { tmux_start "$1"; }
+screen() { tmux_screen; }
+keys() { tmux_keys "$@"; }
 # field NAME: the number after NAME in the position line.
 field() { screen | grep -o "$1 *[0-9]*" | head -1 | grep -o "[0-9]*$"; }
 # seconds: the time played, in tenths of a second.

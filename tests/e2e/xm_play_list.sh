@@ -20,19 +20,13 @@ mkdir -p "$out"
 "$writer" "$out/short.xm" --short || fail "could not write the short test song"
 for _ in $(seq 1 20); do echo "this is not a module"; done > "$out/bad.xm"
 
-runs=0
-session="quillfen-list-$$-0"
-trap 'tmux -L "$session" kill-server 2>/dev/null' EXIT
-start() {  # start COMMAND: a fresh 120x30 terminal (a server of its own) running it
-    tmux -L "$session" kill-server 2>/dev/null
-    runs=$((runs + 1))
-    session="quillfen-list-$$-$runs"
-    tmux -L "$session" new-session -d -x 120 -y 30 \
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/view.raw $1; echo exit status \$?; sleep 30"
-}
-screen() { tmux -L "$session" capture-pane -p; }
+tmux_name=quillfen-list
+tmux_sound=$out/view.raw
+trap tmux_stop EXIT
+start() { tmux_start "$1"; }
+screen() { tmux_screen; }
 title() { screen | head -1; }
-keys() { tmux -L "$session" send-keys "$@"; sleep 0.4; }
+keys() { tmux_keys "$@"; }
 # wait_for TEXT [TENTHS]: until the screen shows it, at most that long (5 s).
 wait_for() { for _ in $(seq 1 "${2:-50}"); do screen | grep -q "$1" && return 0; sleep 0.1; done; return 1; }
 

@@ -39,11 +39,13 @@ Player load(const std::vector<uint8_t>& image, int profile = QFXM_PROFILE_EXACT,
     return p;
 }
 
-std::vector<int16_t> render_s16(qfxm_player* p, size_t frames, size_t chunk = 1000) {
-    std::vector<int16_t> out(2 * frames);
+// Up to frames frames through one render call, chunk frames at a time.
+template <typename Sample, typename Render>
+std::vector<Sample> render_with(Render render, qfxm_player* p, size_t frames, size_t chunk) {
+    std::vector<Sample> out(2 * frames);
     size_t done = 0;
     while (done < frames) {
-        const size_t got = qfxm_render_s16(p, out.data() + 2 * done, std::min(chunk, frames - done));
+        const size_t got = render(p, out.data() + 2 * done, std::min(chunk, frames - done));
         if (got == 0) break;
         done += got;
     }
@@ -51,16 +53,12 @@ std::vector<int16_t> render_s16(qfxm_player* p, size_t frames, size_t chunk = 10
     return out;
 }
 
+std::vector<int16_t> render_s16(qfxm_player* p, size_t frames, size_t chunk = 1000) {
+    return render_with<int16_t>(qfxm_render_s16, p, frames, chunk);
+}
+
 std::vector<float> render_f32(qfxm_player* p, size_t frames, size_t chunk = 1000) {
-    std::vector<float> out(2 * frames);
-    size_t done = 0;
-    while (done < frames) {
-        const size_t got = qfxm_render_f32(p, out.data() + 2 * done, std::min(chunk, frames - done));
-        if (got == 0) break;
-        done += got;
-    }
-    out.resize(2 * done);
-    return out;
+    return render_with<float>(qfxm_render_f32, p, frames, chunk);
 }
 
 // Bit for bit, so that a NaN or a signed zero would count as a difference.
