@@ -1,0 +1,41 @@
+// Where a Scream Tracker 3 song goes next, and its speed and tempo.
+#include "music/play_state.h"
+#include "music/rules/st3/st3_rules.h"
+#include "music/s3m_format.h"
+
+void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
+    const uint8_t param = cell->param;
+    const uint8_t x = param >> 4, y = param & 15;
+    const uint8_t effect = cell->effect;
+    if (effect == s3m_effect('A')) {
+        if (param) m->speed = param;  // A00 changes nothing
+    } else if (effect == s3m_effect('B')) {
+        m->next_row = 0;
+        m->next_order = param >= m->song_length ? 0 : param;
+        m->play->jump_mark = true;
+    } else if (effect == s3m_effect('C')) {
+        m->next_row = 10 * x + y;
+        if (m->next_row > 63) m->next_row = 0;
+        if (!m->play->jump_mark) m->next_order = m->order + 1;
+        if (m->next_order >= m->song_length) m->next_order = 0;
+    } else if (effect == s3m_effect('T')) {
+        // ST3 takes tempos from 33 up; lower ones change nothing.
+        if (param >= 33) m->bpm = param;
+    } else if (effect == s3m_effect('S')) {
+        // S commands with S00 use the shared memory: the flow reads the
+        // parameter as the row plays it.
+        const uint8_t value = param ? param : c->st3_memory;
+        const uint8_t sx = value >> 4, sy = value & 15;
+        if (sx == 0xB) {
+            if (sy == 0) {
+                c->pattern_loop_row = m->row;
+            } else {
+                if (c->pattern_loop_count == 0) c->pattern_loop_count = sy; else c->pattern_loop_count -= 1;
+                if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
+            }
+        } else if (sx == 0xE && m->pattern_delay == 0) {
+            // Only the first row delay on a row counts.
+            m->pattern_delay = sy * m->speed;
+        }
+    }
+}
