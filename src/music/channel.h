@@ -86,6 +86,7 @@ struct Channel {
     uint8_t st3_note_on;         // a note sounds: a cut or a period slid to 0 ends it, and Qxy then starts none
     uint8_t st3_last_effect;     // the previous row's effect (a slide after an arpeggio starts from its note)
     int32_t st3_output_period;   // the period played at the last tick, arpeggio and vibrato included
+    uint32_t st3_start;          // where the sample starts: 0 after an instrument number, else the last Oxx's
 };
 
 constexpr int kChannelCount = 32;

@@ -1,7 +1,22 @@
 // Where a Scream Tracker 3 song goes next, and its speed and tempo.
+#include <cstddef>
+
 #include "music/play_state.h"
 #include "music/rules/st3/st3_rules.h"
 #include "music/s3m_format.h"
+
+namespace {
+bool is_row_delay(const PatternCell& cell) { return cell.effect == s3m_effect('S') && cell.param >> 4 == 0xE; }
+
+// Only the first row delay on a row counts; SE0 is none.
+bool first_row_delay(const Module* m, const Channel* c, const PatternCell* cell) {
+    const auto index = c - m->play->channels;
+    for (std::ptrdiff_t i = 1; i <= index; ++i) {
+        if (is_row_delay(cell[-i]) && (cell[-i].param & 15) != 0) return false;
+    }
+    return true;
+}
+}  // namespace
 
 void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
@@ -33,8 +48,7 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
                 if (c->pattern_loop_count == 0) c->pattern_loop_count = sy; else c->pattern_loop_count -= 1;
                 if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
             }
-        } else if (sx == 0xE && m->pattern_delay == 0) {
-            // Only the first row delay on a row counts.
+        } else if (sx == 0xE && first_row_delay(m, c, cell)) {
             m->pattern_delay = sy * m->speed;
         }
     }

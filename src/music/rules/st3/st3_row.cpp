@@ -185,7 +185,8 @@ void extended(Module* m, Channel* c, uint8_t param, bool first) {
     }
 }
 
-// The note in the cell starts: from its sample offset when it has one.
+// The note in the cell starts: from its sample offset when it has one, or
+// a note without an instrument number from where the last one started.
 // Beyond a looped sample's end the offset wraps into the loop; beyond an
 // unlooped one's it plays nothing.
 void start_note(Module* m, Channel* c, const PatternCell& cell) {
@@ -197,11 +198,12 @@ void start_note(Module* m, Channel* c, const PatternCell& cell) {
     c->retrig_counter = 0;
     c->vibrato_position = 0;
     c->tremolo_position = 0;
-    uint32_t offset = 0;
+    if (cell.instrument != 0) c->st3_start = 0;
     if (is(cell, 'O')) {
         if (cell.param) c->sample_offset_memory = cell.param;
-        offset = static_cast<uint32_t>(c->sample_offset_memory) * 256;
+        c->st3_start = static_cast<uint32_t>(c->sample_offset_memory) * 256;
     }
+    uint32_t offset = c->st3_start;
     if (offset >= sample->length) {
         if (sample->loop_mode == kLoopForward && sample->loop_length > 0) {
             offset = sample->loop_start + (offset - sample->loop_start) % sample->loop_length;
