@@ -268,7 +268,10 @@ void effect(Module* m, Channel* c, const PatternCell& cell, uint8_t param, bool 
             if (!first) tone_porta(c);
             volume_slide(m, c, param, first, true);
             break;
-        case 'Q': retrigger(c, param); break;
+        case 'Q':
+            // The tick a note starts on counts as its start.
+            if (!(first && replay_is_note(cell.note))) retrigger(c, param);
+            break;
         case 'R':
             if (!first) tremolo(c);
             break;
