@@ -22,6 +22,8 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     const uint8_t effect = cell->effect;
+    // Kept here too, so that a pass following the flow alone reads S00 as the replay does.
+    if (cell->param && st3_shares_memory(*cell)) c->st3_memory = cell->param;
     if (effect == s3m_effect('A')) {
         if (param) m->speed = param;  // A00 changes nothing
     } else if (effect == s3m_effect('B')) {
@@ -37,9 +39,7 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
         // ST3 takes tempos from 33 up; lower ones change nothing.
         if (param >= 33) m->bpm = param;
     } else if (effect == s3m_effect('S')) {
-        // S commands with S00 use the shared memory: the flow reads the
-        // parameter as the row plays it.
-        const uint8_t value = param ? param : c->st3_memory;
+        const uint8_t value = c->st3_memory;
         const uint8_t sx = value >> 4, sy = value & 15;
         if (sx == 0xB) {
             if (sy == 0) {

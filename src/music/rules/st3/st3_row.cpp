@@ -299,10 +299,7 @@ uint8_t take_parameter(Channel* c, const PatternCell& cell) {
         set_vibrato(c, cell.param);
         return cell.param;
     }
-    if (is(cell, 'O') || is(cell, 'A') || is(cell, 'B') || is(cell, 'C') || is(cell, 'T') || is(cell, 'V') ||
-        is(cell, 'X')) {
-        return cell.param;
-    }
+    if (!st3_shares_memory(cell)) return cell.param;
     if (cell.param) c->st3_memory = cell.param;
     return c->st3_memory;
 }
@@ -317,6 +314,13 @@ void finish(Module* m, Channel* c) {
     voice_update(c, sample_of(m, c->played_instrument), m, kSt3Voice);
 }
 }  // namespace
+
+bool st3_shares_memory(const PatternCell& cell) {
+    for (const char own : {'A', 'B', 'C', 'G', 'H', 'O', 'T', 'U', 'V', 'X'}) {
+        if (is(cell, own)) return false;
+    }
+    return true;
+}
 
 void st3_row_channel(Module* m, Channel* c, const PatternCell* stored) {
     const PatternCell& cell = *stored;

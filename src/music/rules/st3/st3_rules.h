@@ -15,6 +15,10 @@ extern const VoiceRules kSt3Voice;
 // st3_flow.cpp: A, B, C, SBx, SEx and T.
 void st3_flow_row(Module* m, Channel* c, const PatternCell* cell);
 
+// Whether the cell's effect reads and sets the memory most effects share
+// (the last non-zero parameter): all but A, B, C, G, H, O, T, U, V and X.
+bool st3_shares_memory(const PatternCell& cell);
+
 // st3_row.cpp: a channel's row (and its cell on the later ticks).
 void st3_row_channel(Module* m, Channel* c, const PatternCell* cell);
 void st3_tick_channel(Module* m, Channel* c, const PatternCell* cell);
