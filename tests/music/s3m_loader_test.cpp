@@ -5,9 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "music/block_fill.h"
 #include "music/loader.h"
+#include "music/replay.h"
 #include "music/s3m_format.h"
 #include "s3m_writer.h"
+#include "support/sample_invariant.h"
 #include "support/xm_load.h"
 
 namespace {
@@ -161,12 +164,28 @@ TEST(S3mLoader, DamagedFilesAreRefusedWithAReason) {
     }
 }
 
-TEST(S3mLoader, DamagedPatternDataNeverReadsPastTheFile) {
+// Cut anywhere, or with bytes changed anywhere, an S3M loads or is
+// refused; what loads keeps the samples as the mixer needs them, and plays.
+TEST(S3mLoader, DamagedImagesLoadSafelyOrNotAtAll) {
     const std::vector<uint8_t> good = s3mw::write(basic_song());
-    for (size_t cut = 0x61; cut < good.size(); cut += 3) {
-        std::vector<uint8_t> image(good.begin(), good.begin() + static_cast<long>(cut));
+    std::vector<std::vector<uint8_t>> images;
+    for (size_t cut = 0x61; cut < good.size(); cut += 3) images.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+    uint32_t state = 12345;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> image = good;
+        for (int k = 0; k < 4; ++k) {
+            state = state * 1103515245u + 12345u;
+            image[(state >> 8) % image.size()] = static_cast<uint8_t>(state >> 24);
+        }
+        images.push_back(image);
+    }
+    for (const std::vector<uint8_t>& image : images) {
         ModulePtr m = load_xm(image, PlayProfile::tracker);
-        if (m) EXPECT_EQ(m->format, SongFormat::s3m);
+        if (!m) continue;
+        EXPECT_EQ(module_sample_fault(*m), "");
+        music_set_rate(m.get(), 44100);
+        music_reset_play_state(m.get());
+        for (int t = 0; t < 200; ++t) replay_tick(m.get());
     }
 }
 

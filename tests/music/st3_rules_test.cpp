@@ -161,6 +161,8 @@ const RuleCase kCases[] = {
      [](const Module& m, const Channel&) { EXPECT_EQ(m.pattern_delay, 6); }},
     {"SE0 leaves a later delay its place", {{fx('S', 0xE0)}, {fx('S', 0xE2)}}, 1,
      [](const Module& m, const Channel&) { EXPECT_EQ(m.pattern_delay, 12); }},
+    {"SBx without SB0 loops to the pattern's first row", {{kNone, kNone, fx('S', 0xB1)}}, 19,
+     [](const Module& m, const Channel&) { EXPECT_EQ(m.row, 0); }},
     {"Cxx breaks to a decimal row", {{fx('C', 0x12)}}, 7, [](const Module& m, const Channel&) { EXPECT_EQ(m.row, 12); }},
 };
 

@@ -22,6 +22,8 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     const uint8_t effect = cell->effect;
+    // A pattern's loop starts at its first row until an SB0 says otherwise.
+    if (m->row == 0) c->pattern_loop_row = 0;
     // Kept here too, so that a pass following the flow alone reads S00 as the replay does.
     if (cell->param && st3_shares_memory(*cell)) c->st3_memory = cell->param;
     if (effect == s3m_effect('A')) {
