@@ -163,6 +163,10 @@ const RuleCase kCases[] = {
      [](const Module& m, const Channel&) { EXPECT_EQ(m.pattern_delay, 12); }},
     {"SBx without SB0 loops to the pattern's first row", {{kNone, kNone, fx('S', 0xB1)}}, 19,
      [](const Module& m, const Channel&) { EXPECT_EQ(m.row, 0); }},
+    {"every S6x adds its ticks to the row", {{fx('S', 0x62)}, {fx('S', 0x63)}}, 1,
+     [](const Module& m, const Channel&) { EXPECT_EQ(m.pattern_delay, 5); }},
+    {"a row delay and tick delays add up", {{fx('S', 0x62)}, {fx('S', 0xE1)}}, 1,
+     [](const Module& m, const Channel&) { EXPECT_EQ(m.pattern_delay, 8); }},
     {"Cxx breaks to a decimal row", {{fx('C', 0x12)}}, 7, [](const Module& m, const Channel&) { EXPECT_EQ(m.row, 12); }},
 };
 

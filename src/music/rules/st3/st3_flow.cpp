@@ -51,7 +51,12 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
                 if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
             }
         } else if (sx == 0xE && first_row_delay(m, c, cell)) {
-            m->pattern_delay = sy * m->speed;
+            m->pattern_delay += sy * m->speed;
+        } else if (sx == 0x6) {
+            // ST3 itself had no tick delay; songs that use it are played
+            // as the trackers that have it do: every S6x on the row adds
+            // its ticks.
+            m->pattern_delay += sy;
         }
     }
 }
