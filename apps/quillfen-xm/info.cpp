@@ -27,6 +27,7 @@ bool print_info(const XmOptions& options, const std::string& file, bool after_an
     qfxm_info info;
     qfxm_get_info(song.player, &info);
     std::printf("file: %s\n", song.label.c_str());
+    std::printf("format: %s\n", qfxm_format_name(song.player));
     std::printf("name: %s\n", info.name);
     std::printf("tracker: %s\n", info.tracker);
     std::printf("channels: %d\n", info.channels);

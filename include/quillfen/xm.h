@@ -107,6 +107,9 @@ QFXM_API qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, in
 QFXM_API int qfxm_get_profile(const qfxm_player* player);
 /* "exact" or "tracker"; NULL for any other value. A static string. */
 QFXM_API const char* qfxm_profile_name(int profile);
+/* The format the song was loaded from: "XM" or "S3M"; NULL for a null
+ * player. A static string. */
+QFXM_API const char* qfxm_format_name(const qfxm_player* player);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see

@@ -81,6 +81,12 @@ struct Channel {
     uint8_t fine_volume_down_memory;  // EBy apart from EAy
     int32_t auto_vibrato_amplitude;   // 8.8 depth the sweep has reached
     int8_t note_finetune;             // the finetune the last note started with (the sample's, or E5x's)
+    // The Scream Tracker 3 rules' own state.
+    uint8_t st3_memory;          // the last non-zero parameter, shared by most effects
+    uint8_t st3_note_on;         // a note sounds: a cut or a period slid to 0 ends it, and Qxy then starts none
+    uint8_t st3_last_effect;     // the previous row's effect (a slide after an arpeggio starts from its note)
+    int32_t st3_output_period;   // the period played at the last tick, arpeggio and vibrato included
+    uint32_t st3_start;          // where the sample starts: 0 after an instrument number, else the last Oxx's
 };
 
 constexpr int kChannelCount = 32;

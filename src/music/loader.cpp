@@ -26,6 +26,7 @@ struct SongLoader {
 // Tried in turn: the first whose signature the content carries loads it.
 constexpr SongLoader kSongLoaders[] = {
     {xm_recognise, xm_parse},
+    {s3m_recognise, s3m_parse},
 };
 
 // The rules of the song's format in the profile asked for.

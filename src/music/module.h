@@ -15,6 +15,7 @@ struct RuleSet;
 // each has its own rules to play by.
 enum class SongFormat : uint8_t {
     xm = 0,
+    s3m = 1,
 };
 
 struct PatternCell {
@@ -52,6 +53,8 @@ struct Sample {
     uint8_t bits;
     uint8_t loop_mode;  // an XmLoopMode
     int8_t relative_note;
+    // The S3M's frequency of its C-4 (the XM rules tune by relative_note and finetune).
+    uint32_t c4speed;
 };
 
 struct Instrument {

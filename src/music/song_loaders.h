@@ -11,3 +11,7 @@ bool loader_fail(const char* reason);
 // xm_loader.cpp: "Extended Module: " at the start, and the song it holds.
 bool xm_recognise(ModuleStream* stream);
 bool xm_parse(Module* module, ModuleStream* stream);
+
+// s3m_loader.cpp: "SCRM" at offset 44, and the Scream Tracker 3 song it holds.
+bool s3m_recognise(ModuleStream* stream);
+bool s3m_parse(Module* module, ModuleStream* stream);

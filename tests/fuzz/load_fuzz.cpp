@@ -1,4 +1,4 @@
-// Fuzz target: arbitrary bytes as an XM image, loaded and freed only, so
+// Fuzz target: arbitrary bytes as a song image (XM or S3M), loaded and freed only, so
 // the loader alone runs thousands of inputs a second. What loads must keep
 // the sample invariant the mixer relies on.
 #include <cstdio>

@@ -1,16 +1,40 @@
-// write_seeds DIR: XM images from the test-side writer, as a fuzzing corpus.
+// write_seeds DIR: XM and S3M images from the test-side writers, as a fuzzing corpus.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "music/xm_format.h"
+#include "s3m_writer.h"
 #include "xm_writer.h"
 
 namespace {
-void save(const std::string& path, const xmw::Song& song) {
-    const std::vector<uint8_t> image = xmw::write(song);
+void save_image(const std::string& path, const std::vector<uint8_t>& image) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+void save(const std::string& path, const xmw::Song& song) { save_image(path, xmw::write(song)); }
+
+// Every ST3 command once, on notes of two samples (one looped, one 16-bit).
+s3mw::Song s3m_effects_song() {
+    s3mw::Song song;
+    song.channels = 4;
+    song.orders = {0, 254, 0, 255};
+    song.patterns.resize(1);
+    for (int i = 0; i < 2; ++i) {
+        s3mw::Instrument in;
+        for (int k = 0; k < 400; ++k) in.frames.push_back((k % 40 < 20 ? 1 : -1) * (i ? 20000 : 80));
+        in.sixteen_bit = i == 1;
+        in.loop = i == 0;
+        in.loop_start = 100;
+        in.loop_end = 400;
+        song.instruments.push_back(in);
+    }
+    for (int row = 0; row < 26; ++row) {
+        song.patterns[0].at(row, row % 4, 4) = {s3mw::note(3 + row % 3, row % 12), static_cast<uint8_t>(1 + row % 2),
+                                               row % 3 ? -1 : 32, static_cast<char>('A' + row), 0x21};
+    }
+    return song;
 }
 }  // namespace
 
@@ -59,5 +83,11 @@ int main(int argc, char** argv) {
     song.channels = 32;
     song.patterns = {xmw::Pattern{4, {}, xmw::Coding::no_data}};
     save(dir + "/wide.xm", song);
+    s3mw::Song s3m = s3m_effects_song();
+    save_image(dir + "/effects.s3m", s3mw::write(s3m));
+    s3m.flags = 0x50;
+    s3m.instruments.push_back(s3mw::Instrument{});
+    s3m.instruments.back().type = 2;  // an Adlib instrument
+    save_image(dir + "/amiga-adlib.s3m", s3mw::write(s3m));
     return 0;
 }

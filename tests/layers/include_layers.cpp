@@ -29,14 +29,17 @@ struct LayerRule {
 // What each folder's files may include (their own folder is always allowed).
 const LayerRule kLayerRules[] = {
     {"src/platform", {}},
-    {"src/music", {"src/platform", "include"}, {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/shared"}},
+    {"src/music", {"src/platform", "include"}, {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/shared"}},
     {"src/music/rules", {"src/music", "src/platform", "include"}},
     {"src/music/rules/shared", {"src/music", "src/platform", "include"},
-     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/rule_sets.h",
+      "src/music/replay.h"}},
     {"src/music/rules/exact", {"src/music", "src/platform", "include"},
-     {"src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+     {"src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
     {"src/music/rules/tracker", {"src/music", "src/platform", "include"},
-     {"src/music/rules/exact", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+     {"src/music/rules/exact", "src/music/rules/st3", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+    {"src/music/rules/st3", {"src/music", "src/platform", "include"},
+     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
     {"src/gfx", {"src/platform"}},
     {"src/services", {"src/platform"}},
     {"src/fx", {"src/gfx", "src/services", "src/platform"}},
@@ -49,7 +52,7 @@ const LayerRule kLayerRules[] = {
 
 // Where a quoted include is looked for after the including file's own folder;
 // an include in angle brackets is looked for in the first two only.
-const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer"};
+const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer", "tools/s3m_writer"};
 const char* const kCheckedFolders[] = {"src", "include", "apps", "tools"};
 
 struct Include {

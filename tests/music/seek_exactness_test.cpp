@@ -16,6 +16,7 @@
 #include "quillfen/xm.h"
 #include "support/song_files.h"
 #include "support/xm_params.h"
+#include "s3m_writer.h"
 #include "xm_writer.h"
 
 namespace {
@@ -195,6 +196,53 @@ std::vector<uint8_t> busy_song() {
     return xmw::write(song);
 }
 
+// An S3M that keeps the ST3 rules' memories, slides, retriggers, row
+// delays, pattern loops and tempo changes busy.
+std::vector<uint8_t> busy_s3m_song() {
+    s3mw::Song song;
+    song.channels = 4;
+    song.orders = {0, 254, 1, 0, 255};
+    song.tempo = 140;
+    for (int i = 0; i < 2; ++i) {
+        s3mw::Instrument in;
+        for (int k = 0; k < 2000; ++k) in.frames.push_back(static_cast<int>(std::lround(100 * std::sin(k * (0.05 + 0.03 * i)))));
+        in.loop = i == 0;
+        in.loop_start = 500;
+        in.loop_end = 2000;
+        in.volume = static_cast<uint8_t>(48 + 8 * i);
+        in.c4speed = i ? 11025 : 8363;
+        song.instruments.push_back(in);
+    }
+    for (int p = 0; p < 2; ++p) {
+        s3mw::Pattern pattern;
+        auto at = [&](int row, int channel) -> s3mw::Cell& { return pattern.at(row, channel, song.channels); };
+        for (int row = 0; row < 64; row += 4) at(row, 0) = {s3mw::note(4 + p, row % 12), 1, -1, 'H', 0x46};
+        at(2, 0) = {255, 0, -1, 'D', 0x03};
+        at(3, 0) = {255, 0, -1, 'E', 0x00};
+        at(6, 0) = {255, 0, 40, 'K', 0x20};
+        at(1, 1) = {s3mw::note(3, 4), 2, -1, 'Q', 0x93};
+        at(9, 1) = {s3mw::note(5, 0), 0, -1, 'G', 0x08};
+        at(13, 1) = {255, 0, -1, 'L', 0x04};
+        at(17, 1) = {s3mw::note(4, 7), 2, -1, 'S', 0xD2};
+        at(21, 1) = {s3mw::note(4, 7), 1, -1, 'O', 0x03};
+        at(25, 1) = {254, 0, -1, 0, 0};
+        at(5, 2) = {s3mw::note(2, 9), 1, 20, 'J', 0x37};
+        at(6, 2) = {255, 0, -1, 'F', 0x08};
+        at(10, 2) = {255, 0, -1, 'I', 0x21};
+        at(14, 2) = {255, 0, -1, 'R', 0x64};
+        at(18, 2) = {255, 0, -1, 'X', 0x20};
+        at(8, 3) = {255, 0, -1, 'S', 0xB0};
+        at(11, 3) = {255, 0, -1, 'S', 0xB2};
+        at(14, 3) = {255, 0, -1, 'S', 0xE1};
+        at(16, 3) = {255, 0, -1, 'V', 0x30};
+        at(20, 3) = {255, 0, -1, 'T', static_cast<uint8_t>(p ? 0x60 : 0x98)};
+        at(24, 3) = {255, 0, -1, 'A', 0x04};
+        if (p == 1) at(31, 3) = {255, 0, -1, 'B', 0x03};
+        song.patterns.push_back(pattern);
+    }
+    return s3mw::write(song);
+}
+
 std::vector<double> spread_times(double until, int count, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<double> times;
@@ -252,6 +300,22 @@ TEST_P(SeekPaths, AWriterSongAtAnyTimeIsTheRenderFromTheStart) {
         SCOPED_TRACE(c.name);
         expect_seeks_exact(image, c.setup, c.steps, c.played_first, true);
     }
+}
+
+TEST_P(SeekPaths, AnS3mAtAnyTimeIsTheRenderFromTheStart) {
+    if (profile != QFXM_PROFILE_TRACKER) GTEST_SKIP() << "S3M plays in the tracker profile only";
+    const std::vector<uint8_t> image = busy_s3m_song();
+    qfxm_player* probe = qfxm_load_profile(image.data(), image.size(), kRate, profile, nullptr, 0);
+    ASSERT_TRUE(probe);
+    qfxm_info info;
+    qfxm_get_info(probe, &info);
+    qfxm_free(probe);
+    const double pass = info.seconds;
+    ASSERT_GT(pass, 3);
+    std::vector<double> spread = spread_times(2.5 * pass, 12, 7);
+    spread.insert(spread.end(), {0.0, 0.0113, 0.0113, pass, pass + 0.5});
+    expect_seeks_exact(image, {0, 0}, steps_at(spread), 0, true);
+    expect_seeks_exact(image, {0, 0b0100}, steps_at(spread_times(2 * pass, 6, 3)), 0, true);
 }
 
 // A mute changes what is heard, never what plays: unmuted again, the

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "music/song_length.h"
+#include "s3m_writer.h"
 #include "support/song_files.h"
 #include "support/replay_harness.h"
 #include "support/xm_params.h"
@@ -91,6 +92,36 @@ TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
     t.cell(5, 0, 1) = {0, 0, 0, kEffectPatternBreak, 0x70};  // a break past row 63 goes to row 0
     t.cell(7, 1, 1) = {48, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};  // a note delay: no flow
     expect_flow_matches_full_replay(xmw::write(t.song));
+}
+
+// The ST3 flow: A, B, C, SBx loops, SEx delays and T, through order markers.
+TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfAnS3m) {
+    s3mw::Song song;
+    song.channels = 4;
+    song.orders = {0, 254, 1, 0, 255, 1};
+    song.patterns.resize(2);
+    auto at = [&](int pattern, int row, int channel) -> s3mw::Cell& {
+        return song.patterns[static_cast<size_t>(pattern)].at(row, channel, song.channels);
+    };
+    at(0, 1, 0) = {255, 0, -1, 'S', 0xB0};
+    at(0, 3, 0) = {255, 0, -1, 'S', 0xB2};
+    at(1, 2, 0) = {255, 0, -1, 'D', 0x01};
+    at(1, 3, 0) = {255, 0, -1, 'S', 0x00};  // S00 is D01 again: nothing the flow follows
+    at(0, 3, 1) = {255, 0, -1, 'A', 0x04};
+    at(0, 4, 2) = {255, 0, -1, 'S', 0xE2};
+    at(0, 4, 3) = {255, 0, -1, 'S', 0xE5};  // only the first delay counts
+    at(0, 6, 2) = {255, 0, -1, 'T', 0x81};
+    at(0, 7, 2) = {255, 0, -1, 'T', 0x10};  // too slow: ignored
+    at(0, 9, 1) = {255, 0, -1, 'B', 0x02};
+    at(0, 9, 3) = {255, 0, -1, 'C', 0x12};
+    at(1, 5, 0) = {255, 0, -1, 'C', 0x70};
+    at(1, 7, 1) = {s3mw::note(4, 0), 0, -1, 'S', 0xD2};
+    ModulePtr m = load_xm(s3mw::write(song), PlayProfile::tracker);
+    ASSERT_TRUE(m);
+    music_set_rate(m.get(), 44100);
+    const SongLength flow = music_measure_length(m.get(), 3600);
+    EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
+    EXPECT_GT(flow.frames, 0);
 }
 
 TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfTheDebianSongs) {
