@@ -81,6 +81,9 @@ struct Channel {
     uint8_t fine_volume_down_memory;  // EBy apart from EAy
     int32_t auto_vibrato_amplitude;   // 8.8 depth the sweep has reached
     int8_t note_finetune;             // the finetune the last note started with (the sample's, or E5x's)
+    // The ProTracker rules' own state.
+    int32_t sample_start;  // frames into the sample where the next note starts (moved by 9xx)
+    uint8_t glissando;     // E3x: tone portamento in semitones
 };
 
 constexpr int kChannelCount = 32;

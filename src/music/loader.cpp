@@ -26,6 +26,8 @@ struct SongLoader {
 // Tried in turn: the first whose signature the content carries loads it.
 constexpr SongLoader kSongLoaders[] = {
     {xm_recognise, xm_parse},
+    // Last: a 15-sample module has no signature to tell it by.
+    {mod_recognise, mod_parse},
 };
 
 // The rules of the song's format in the profile asked for.

@@ -15,6 +15,7 @@ struct RuleSet;
 // each has its own rules to play by.
 enum class SongFormat : uint8_t {
     xm = 0,
+    mod = 1,
 };
 
 struct PatternCell {
@@ -108,6 +109,9 @@ struct Module {
     int32_t tick;
     int32_t speed;
     int32_t bpm;
+    // A tempo set on a row that takes over from the next tick (ProTracker's
+    // timer); 0 for none.
+    int32_t next_bpm;
     int32_t row;
     int32_t order;
     int32_t pattern_delay;

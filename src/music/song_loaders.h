@@ -11,3 +11,8 @@ bool loader_fail(const char* reason);
 // xm_loader.cpp: "Extended Module: " at the start, and the song it holds.
 bool xm_recognise(ModuleStream* stream);
 bool xm_parse(Module* module, ModuleStream* stream);
+
+// mod_loader.cpp: ProTracker's modules and their many-channel and
+// 15-sample kinds, recognised by signature or by a plausible header.
+bool mod_recognise(ModuleStream* stream);
+bool mod_parse(Module* module, ModuleStream* stream);
