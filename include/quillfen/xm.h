@@ -203,6 +203,10 @@ typedef struct {
 /* Strings stay valid until the player is freed. When memory runs out (the
  * first call measures the song), the answer for a null player: rate 0. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
+/* The song's file format: "XM", or "MOD" with the kind its signature
+ * names, such as "MOD (M.K.)" ("MOD (15 samples)" for the old kind without
+ * one); "" for a null player. Valid until the player is freed. */
+QFXM_API const char* qfxm_format_name(const qfxm_player* player);
 /* Names as the file keeps them (trackers keep their messages there),
  * printable ASCII; instruments are 1-based, samples 0-based; "" when none. */
 QFXM_API const char* qfxm_instrument_name(const qfxm_player* player, int instrument);

@@ -255,7 +255,7 @@ bool mod_parse(Module* m, ModuleStream* stream) {
     if (h.channels > kMaxChannels) return fail("the signature names more than 32 channels");
     m->channel_count = static_cast<int16_t>(h.channels);
     m->text->name = module_text_field(reinterpret_cast<const char*>(header), 20);
-    m->text->tracker = h.signature;
+    m->text->format = h.samples == 15 ? "MOD (15 samples)" : std::string("MOD (") + module_text_field(h.signature, 4) + ")";
     const int song_at = 20 + h.samples * kSampleHeaderBytes;
     const int song_length = header[song_at];
     if (song_length == 0) return fail("the song has no orders");
@@ -268,8 +268,10 @@ bool mod_parse(Module* m, ModuleStream* stream) {
     const int64_t pattern_bytes = int64_t{kRows} * file_channels * 4;
     // ProTracker stores every pattern the 128 entries name; some files
     // carry stale entries past the song, and store only what it plays.
-    int file_patterns = pattern_span(m->orders, kOrderEntries);
-    if (patterns_at + file_patterns * pattern_bytes > file_size) file_patterns = pattern_span(m->orders, m->song_length);
+    // FLT8's orders name the first of each pair of 4-channel patterns.
+    const auto stored = [&h](int span) { return h.flt8 ? span + span % 2 : span; };
+    int file_patterns = stored(pattern_span(m->orders, kOrderEntries));
+    if (patterns_at + file_patterns * pattern_bytes > file_size) file_patterns = stored(pattern_span(m->orders, m->song_length));
     if (patterns_at + file_patterns * pattern_bytes > file_size) return fail("the file ends inside its patterns");
     if (h.flt8) {
         for (uint8_t& order : m->orders) order = static_cast<uint8_t>(order / 2);

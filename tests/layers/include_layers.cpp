@@ -53,7 +53,7 @@ const LayerRule kLayerRules[] = {
 
 // Where a quoted include is looked for after the including file's own folder;
 // an include in angle brackets is looked for in the first two only.
-const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer"};
+const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer", "tools/mod_writer"};
 const char* const kCheckedFolders[] = {"src", "include", "apps", "tools"};
 
 struct Include {
