@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "music/loader.h"
 #include "music/song_length.h"
+#include "support/mod_songs.h"
 #include "support/song_files.h"
 #include "support/replay_harness.h"
 #include "support/xm_params.h"
@@ -91,6 +93,15 @@ TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfWriterSongs) {
     t.cell(5, 0, 1) = {0, 0, 0, kEffectPatternBreak, 0x70};  // a break past row 63 goes to row 0
     t.cell(7, 1, 1) = {48, 1, 0, kEffectExtended, extended(kExtendedNoteDelay, 2)};  // a note delay: no flow
     expect_flow_matches_full_replay(xmw::write(t.song));
+}
+
+TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfAModSong) {
+    ModulePtr m = load_xm(busy_mod_song(), PlayProfile::tracker);
+    ASSERT_TRUE(m) << music_load_error();
+    music_set_rate(m.get(), 44100);
+    const SongLength flow = music_measure_length(m.get(), 3600);
+    EXPECT_FALSE(flow.capped);
+    EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
 }
 
 TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfTheDebianSongs) {
