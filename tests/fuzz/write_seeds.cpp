@@ -1,9 +1,10 @@
-// write_seeds DIR: XM images from the test-side writer, as a fuzzing corpus.
+// write_seeds DIR: XM and MOD images from the test-side writers, as a fuzzing corpus.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "music/xm_format.h"
+#include "mod_writer.h"
 #include "xm_writer.h"
 
 namespace {
@@ -11,6 +12,33 @@ void save(const std::string& path, const xmw::Song& song) {
     const std::vector<uint8_t> image = xmw::write(song);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+void save_mod(const std::string& path, const modw::Song& song) {
+    const std::vector<uint8_t> image = modw::write(song);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+// Every effect 0-F and E0-EF once, in a 4-channel song and its other kinds.
+void save_mods(const std::string& dir) {
+    modw::Song mod;
+    mod.samples = {modw::square_sample(600, true), modw::square_sample(300, false)};
+    for (int row = 0; row < 32; ++row) {
+        const uint8_t effect = static_cast<uint8_t>(row < 16 ? row : 0xE);
+        const uint8_t param = static_cast<uint8_t>(row < 16 ? 0x21 : (row - 16) << 4 | 2);
+        mod.at(0, row, row % 4) = {modw::period(row % 36), static_cast<uint8_t>(1 + row % 2), effect, param};
+    }
+    save_mod(dir + "/effects.mod", mod);
+    modw::Song old = mod;
+    old.signature = "";
+    save_mod(dir + "/old.mod", old);
+    modw::Song flt8 = mod;
+    flt8.signature = "FLT8";
+    flt8.channels = 8;
+    flt8.patterns = {std::vector<modw::Cell>(64 * 8)};
+    flt8.at(0, 3, 6) = {modw::period(3), 1, 0xE, 0xE1};
+    save_mod(dir + "/flt8.mod", flt8);
 }
 }  // namespace
 
@@ -59,5 +87,6 @@ int main(int argc, char** argv) {
     song.channels = 32;
     song.patterns = {xmw::Pattern{4, {}, xmw::Coding::no_data}};
     save(dir + "/wide.xm", song);
+    save_mods(dir);
     return 0;
 }

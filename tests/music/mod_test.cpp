@@ -13,6 +13,7 @@
 #include "music/module_text.h"
 #include "music/play_state.h"
 #include "music/replay.h"
+#include "support/sample_invariant.h"
 #include "support/xm_load.h"
 
 namespace {
@@ -113,6 +114,7 @@ TEST_P(ModLoad, ReadsOrRefuses) {
     EXPECT_EQ(m->text->format, c.outcome);
     EXPECT_EQ(m->instrument_count, std::string(c.kind).rfind("15", 0) == 0 ? 15 : 31);
     EXPECT_EQ(m->pattern_count, 1);
+    EXPECT_EQ(module_sample_fault(*m), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ModLoad, ::testing::ValuesIn(kLoadCases), [](const auto& info) {
