@@ -10,6 +10,7 @@
 #include "music/block_fill.h"
 #include "music/channel.h"
 #include "music/loader.h"
+#include "music/mixer.h"
 #include "music/module_text.h"
 #include "music/play_state.h"
 #include "music/replay.h"
@@ -180,6 +181,13 @@ int played_volume(Module* m) { return ch(m).volume + ch(m).volume_offset; }
 int voice_index(Module* m) { return ch(m).voice->index; }
 int start_frame(Module* m) { return static_cast<int>(ch(m).voice->position >> 32); }
 
+// Moves the voices through the tick as mixing would, then tells at a
+// row's end whether the channel's voice still sounds.
+int sounding_at_row_end(Module* m) {
+    mixer_advance(m->play, m->frames_per_tick);
+    return m->tick == 0 ? static_cast<int>(ch(m).voice->sample != nullptr) : -1;
+}
+
 void put(modw::Song& s, int row, modw::Cell cell, int channel = 0) { s.at(0, row, channel) = cell; }
 
 const RuleCase kRuleCases[] = {
@@ -250,6 +258,12 @@ const RuleCase kRuleCases[] = {
          put(s, 0, {0, 0, 0xD, 0x05});
          put(s, 0, {0, 0, 0xB, 0x01}, 1);
      }, 7, [](Module* m) { return m->row; }, {0, 0, 0, 0, 0, 0, 0}},
+    {"a sample number alone plays its loop once the sample ends", [](modw::Song& s) {
+         put(s, 0, {modw::period(24), 2});
+         put(s, 1, {0, 1});
+     }, 12, sounding_at_row_end, {-1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, 1}},
+    {"a sample ended without a sample number stays silent", [](modw::Song& s) { put(s, 0, {modw::period(24), 2}); }, 12,
+     sounding_at_row_end, {-1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, 0}},
     {"E6x loops the rows", [](modw::Song& s) {
          put(s, 1, {0, 0, 0xE, 0x60});
          put(s, 2, {0, 0, 0xE, 0x61});

@@ -78,6 +78,7 @@ void set_register_period(Channel* c, int32_t period) { c->period_offset = period
 // end, a looped sample plays its loop and another stays silent.
 void trigger(Channel* c, const Sample* sample) {
     c->period_offset = 0;
+    c->swap_pending = 0;
     if (c->sample_start >= static_cast<int32_t>(sample->length) && sample->length > 0) {
         if (sample->loop_mode != kLoopForward) {
             c->update_flags |= kUpdateStop;
@@ -243,9 +244,35 @@ void more_effects(const Module* m, Channel* c, const PatternCell& cell, const Sa
 
 Sample* channel_sample(const Module* m, const Channel* c) { return replay_lookup(m, c).sample; }
 
+// Paula plays a sample to its end and then the loop its registers name:
+// a sample number without a note changes that loop, so once the playing
+// sample has ended, the new sample's loop sounds (a sample without a loop
+// stays silent). Heard here from the tick after the end.
+void follow_swap(Channel* c, const Sample* sample) {
+    if (!c->swap_pending) return;
+    const Voice* v = c->voice;
+    if (v->sample) {
+        // A looped sample ends where its loop wraps.
+        const auto frame = static_cast<uint32_t>(v->position >> 32);
+        const bool wrapped = v->sample->loop_mode == kLoopForward && frame < c->swap_seen;
+        c->swap_seen = frame;
+        if (!wrapped) return;
+        if (sample->loop_mode != kLoopForward) {
+            c->swap_pending = 0;
+            c->update_flags |= kUpdateStop;
+            return;
+        }
+    }
+    c->swap_pending = 0;
+    if (sample->loop_mode != kLoopForward) return;
+    c->voice->start_offset = sample->loop_start;
+    c->update_flags |= kUpdateTrigger | kUpdatePanning;
+}
+
 void finish(Module* m, Channel* c) {
     c->update_flags |= kUpdatePitch | kUpdateVolume;
     const Sample* sample = channel_sample(m, c);
+    if (!(c->update_flags & (kUpdateTrigger | kUpdateStop))) follow_swap(c, sample);
     // Period 0 (an arpeggio past the table) leaves Paula on one value.
     const int32_t keep = c->volume_offset;
     if (c->period + c->period_offset <= 0) c->volume_offset = -c->volume;
@@ -261,6 +288,8 @@ void protracker_row_channel(Module* m, Channel* c, const PatternCell* stored) {
     c->update_flags = 0;
     if (cell.note == 0 && cell.instrument == 0 && cell.effect == 0 && cell.param == 0) per_nop(c);
     if (cell.instrument != 0 && cell.instrument <= m->instrument_count) {
+        c->swap_pending = cell.note == 0 ? cell.instrument : 0;
+        c->swap_seen = static_cast<uint32_t>(c->voice->position >> 32);
         c->latched_instrument = static_cast<uint8_t>(cell.instrument - 1);
         c->latched_note = 0;
         const Sample* sample = channel_sample(m, c);
