@@ -16,6 +16,16 @@ void print_instruments(qfxm_player* player, int count) {
     }
 }
 
+namespace {
+// The format with the channel count in its brackets: "MOD (M.K., 4 channels)".
+std::string format_line(const qfxm_player* player, int channels) {
+    std::string name = qfxm_format_name(player);
+    const std::string count = std::to_string(channels) + " channels";
+    if (!name.empty() && name.back() == ')') return name.substr(0, name.size() - 1) + ", " + count + ")";
+    return name + " (" + count + ")";
+}
+}  // namespace
+
 // One song's lines, after a blank line when another song's came before;
 // false (the reason printed on stderr, nothing on stdout) when it cannot be loaded.
 bool print_info(const XmOptions& options, const std::string& file, bool after_another) {
@@ -27,9 +37,9 @@ bool print_info(const XmOptions& options, const std::string& file, bool after_an
     qfxm_info info;
     qfxm_get_info(song.player, &info);
     std::printf("file: %s\n", song.label.c_str());
-    std::printf("format: %s\n", qfxm_format_name(song.player));
     std::printf("name: %s\n", info.name);
     std::printf("tracker: %s\n", info.tracker);
+    std::printf("format: %s\n", format_line(song.player, info.channels).c_str());
     std::printf("channels: %d\n", info.channels);
     std::printf("orders: %d\n", info.orders);
     std::printf("restart: %d\n", info.restart);

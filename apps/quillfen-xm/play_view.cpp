@@ -91,7 +91,10 @@ std::string pattern_row(const PlayViewFrame& f, int row, int shown) {
     std::string line = number;
     for (int c = 0; c < shown; ++c) {
         const size_t at = static_cast<size_t>(row) * static_cast<size_t>(f.info.channels) + static_cast<size_t>(c);
-        line += (at < f.cells.size() ? cell_text(f.cells[at]) : std::string(kCellWidth, ' ')) + '|';
+        std::string text = std::string(kCellWidth, ' ');
+        if (at < f.cells.size()) text = f.protracker ? play_view_protracker_cell(f.cells[at]) : cell_text(f.cells[at]);
+        text.resize(kCellWidth, ' ');
+        line += text + '|';
     }
     return line;
 }
@@ -126,7 +129,19 @@ std::string play_view_effect(uint8_t effect, uint8_t param) {
     return effect_symbol(effect) + hex2(param);
 }
 
+std::string play_view_protracker_cell(const qfxm_cell& c) {
+    static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+    // ProTracker's octaves start two below the XM numbering's.
+    std::string text = c.note >= 25 && c.note <= 96 ? kNames[(c.note - 1) % 12] + std::to_string((c.note - 1) / 12 - 2) : "---";
+    text += ' ';
+    text += c.instrument ? hex2(c.instrument) : "00";
+    text += ' ';
+    text += "0123456789ABCDEF"[c.effect & 15];
+    return text + hex2(c.param);
+}
+
 void play_view_capture(const qfxm_player* player, PlayViewFrame* f) {
+    f->protracker = std::string(qfxm_format_name(player)).rfind("MOD", 0) == 0;
     qfxm_get_position(player, &f->position);
     f->channels.resize(static_cast<size_t>(std::max(f->info.channels, 0)));
     const int got = qfxm_get_channels(player, f->channels.data(), static_cast<int>(f->channels.size()), sizeof(qfxm_channel));

@@ -19,6 +19,7 @@ struct PlayViewFrame {
     int rows = 0;                  // of the playing pattern
     uint32_t muted = 0;            // bit c: channel c (from 0) is muted
     bool paused = false;
+    bool protracker = false;  // a MOD: cells as ProTracker shows them
     int song = 1, songs = 1;  // the song's place in the list, from 1, and the list's length
     std::string notice;       // a line about the list, such as a song skipped; "" for none
     int columns = 80, lines = 24;
@@ -38,6 +39,9 @@ std::string play_view_note(uint8_t note);
 std::string play_view_volume(uint8_t volume);
 // "A0F", "..." for none.
 std::string play_view_effect(uint8_t effect, uint8_t param);
+// A MOD's cell as ProTracker shows it: its octaves (note 37 is C-1), the
+// sample, the effect in hexadecimal, no volume column: "C-1 01 C20".
+std::string play_view_protracker_cell(const qfxm_cell& cell);
 
 // Switch the terminal to a screen of its own with the cursor hidden, and back.
 const char* play_view_enter();

@@ -107,9 +107,6 @@ QFXM_API qfxm_player* qfxm_load_file_profile(const char* path, unsigned rate, in
 QFXM_API int qfxm_get_profile(const qfxm_player* player);
 /* "exact" or "tracker"; NULL for any other value. A static string. */
 QFXM_API const char* qfxm_profile_name(int profile);
-/* The format the song was loaded from: "XM" or "S3M"; NULL for a null
- * player. A static string. */
-QFXM_API const char* qfxm_format_name(const qfxm_player* player);
 
 /* Renders up to frames stereo frames, interleaved left, right. Returns the
  * frames written: fewer than asked only when the last pass has ended (see
@@ -206,6 +203,11 @@ typedef struct {
 /* Strings stay valid until the player is freed. When memory runs out (the
  * first call measures the song), the answer for a null player: rate 0. */
 QFXM_API void qfxm_get_info(const qfxm_player* player, qfxm_info* info);
+/* The song's file format: "XM", "S3M", or "MOD" with the kind its
+ * signature names, such as "MOD (M.K.)" ("MOD (15 samples)" for the old
+ * kind without one); NULL for a null player. Valid until the player is
+ * freed. */
+QFXM_API const char* qfxm_format_name(const qfxm_player* player);
 /* Names as the file keeps them (trackers keep their messages there),
  * printable ASCII; instruments are 1-based, samples 0-based; "" when none. */
 QFXM_API const char* qfxm_instrument_name(const qfxm_player* player, int instrument);

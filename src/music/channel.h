@@ -87,6 +87,11 @@ struct Channel {
     uint8_t st3_last_effect;     // the previous row's effect (a slide after an arpeggio starts from its note)
     int32_t st3_output_period;   // the period played at the last tick, arpeggio and vibrato included
     uint32_t st3_start;          // where the sample starts: 0 after an instrument number, else the last Oxx's
+    // The ProTracker rules' own state.
+    int32_t sample_start;  // frames into the sample where the next note starts (moved by 9xx)
+    uint8_t glissando;     // E3x: tone portamento in semitones
+    uint8_t swap_pending;  // a sample number without a note, 1-based, whose loop follows the playing sample's end
+    uint32_t swap_seen;    // the frame the playing sample was at on the last tick, to see its loop wrap
 };
 
 constexpr int kChannelCount = 32;

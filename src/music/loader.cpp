@@ -27,6 +27,8 @@ struct SongLoader {
 constexpr SongLoader kSongLoaders[] = {
     {xm_recognise, xm_parse},
     {s3m_recognise, s3m_parse},
+    // Last: a 15-sample module has no signature to tell it by.
+    {mod_recognise, mod_parse},
 };
 
 // The rules of the song's format in the profile asked for.

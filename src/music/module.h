@@ -16,6 +16,7 @@ struct RuleSet;
 enum class SongFormat : uint8_t {
     xm = 0,
     s3m = 1,
+    mod = 2,
 };
 
 struct PatternCell {
@@ -111,6 +112,9 @@ struct Module {
     int32_t tick;
     int32_t speed;
     int32_t bpm;
+    // A tempo set on a row that takes over from the next tick (ProTracker's
+    // timer); 0 for none.
+    int32_t next_bpm;
     int32_t row;
     int32_t order;
     int32_t pattern_delay;

@@ -8,6 +8,9 @@
 struct ModuleText {
     std::string name;
     std::string tracker;
+    // What the player reports as the file's format, where the format has
+    // kinds to tell apart (MOD's signatures); empty for XM.
+    std::string format;
     std::vector<std::string> instruments;                 // 0-based here
     std::vector<std::vector<std::string>> samples;  // per instrument, one per sample slot
 };

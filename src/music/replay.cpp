@@ -55,7 +55,8 @@ void read_row(Module* m) {
 
 template <bool kFlowOnly>
 void advance_tick(Module* m) {
-    if (!kFlowOnly && m->rules->tick_start) m->rules->tick_start(m);
+    // Also when only the flow is followed: a set may change the tempo there.
+    if (m->rules->tick_start) m->rules->tick_start(m);
     if (m->tick != 0) {
         if constexpr (!kFlowOnly) replay_tick_effects(m);
     } else {

@@ -15,3 +15,7 @@ bool xm_parse(Module* module, ModuleStream* stream);
 // s3m_loader.cpp: "SCRM" at offset 44, and the Scream Tracker 3 song it holds.
 bool s3m_recognise(ModuleStream* stream);
 bool s3m_parse(Module* module, ModuleStream* stream);
+// mod_loader.cpp: ProTracker's modules and their many-channel and
+// 15-sample kinds, recognised by signature or by a plausible header.
+bool mod_recognise(ModuleStream* stream);
+bool mod_parse(Module* module, ModuleStream* stream);

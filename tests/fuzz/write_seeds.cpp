@@ -1,10 +1,11 @@
-// write_seeds DIR: XM and S3M images from the test-side writers, as a fuzzing corpus.
+// write_seeds DIR: XM, S3M and MOD images from the test-side writers, as a fuzzing corpus.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "music/xm_format.h"
 #include "s3m_writer.h"
+#include "mod_writer.h"
 #include "xm_writer.h"
 
 namespace {
@@ -35,6 +36,27 @@ s3mw::Song s3m_effects_song() {
                                                row % 3 ? -1 : 32, static_cast<char>('A' + row), 0x21};
     }
     return song;
+void save_mod(const std::string& path, const modw::Song& song) { save_image(path, modw::write(song)); }
+
+// Every effect 0-F and E0-EF once, in a 4-channel song and its other kinds.
+void save_mods(const std::string& dir) {
+    modw::Song mod;
+    mod.samples = {modw::square_sample(600, true), modw::square_sample(300, false)};
+    for (int row = 0; row < 32; ++row) {
+        const uint8_t effect = static_cast<uint8_t>(row < 16 ? row : 0xE);
+        const uint8_t param = static_cast<uint8_t>(row < 16 ? 0x21 : (row - 16) << 4 | 2);
+        mod.at(0, row, row % 4) = {modw::period(row % 36), static_cast<uint8_t>(1 + row % 2), effect, param};
+    }
+    save_mod(dir + "/effects.mod", mod);
+    modw::Song old = mod;
+    old.signature = "";
+    save_mod(dir + "/old.mod", old);
+    modw::Song flt8 = mod;
+    flt8.signature = "FLT8";
+    flt8.channels = 8;
+    flt8.patterns = {std::vector<modw::Cell>(64 * 8)};
+    flt8.at(0, 3, 6) = {modw::period(3), 1, 0xE, 0xE1};
+    save_mod(dir + "/flt8.mod", flt8);
 }
 }  // namespace
 
@@ -89,5 +111,6 @@ int main(int argc, char** argv) {
     s3m.instruments.push_back(s3mw::Instrument{});
     s3m.instruments.back().type = 2;  // an Adlib instrument
     save_image(dir + "/amiga-adlib.s3m", s3mw::write(s3m));
+    save_mods(dir);
     return 0;
 }

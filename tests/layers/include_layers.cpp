@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,20 +27,48 @@ struct LayerRule {
     std::vector<const char*> never_include = {};
 };
 
+// The replay's rule sets, each in a folder of its own.
+const char* const kRuleSetFolders[] = {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/protracker",
+                                       "src/music/rules/st3"};
+
+// What the rest of the player keeps out of: every rule set and the shared
+// layer under them.
+const std::vector<const char*> kPlayerKeepsOut = [] {
+    std::vector<const char*> kept_out(std::begin(kRuleSetFolders), std::end(kRuleSetFolders));
+    kept_out.push_back("src/music/rules/shared");
+    return kept_out;
+}();
+
+// The shared layer keeps out of every set, the choice among them and the driver.
+const std::vector<const char*> kSharedKeepsOut = [] {
+    std::vector<const char*> kept_out(std::begin(kRuleSetFolders), std::end(kRuleSetFolders));
+    kept_out.push_back("src/music/rules/rule_sets.h");
+    kept_out.push_back("src/music/replay.h");
+    return kept_out;
+}();
+
+// A rule set keeps out of every other set, the choice among them and the driver.
+std::vector<const char*> kRuleSetsAside(const char* own) {
+    std::vector<const char*> kept_out;
+    for (const char* folder : kRuleSetFolders) {
+        if (std::string(folder) != own) kept_out.push_back(folder);
+    }
+    kept_out.push_back("src/music/rules/rule_sets.h");
+    kept_out.push_back("src/music/replay.h");
+    return kept_out;
+}
+
 // What each folder's files may include (their own folder is always allowed).
 const LayerRule kLayerRules[] = {
     {"src/platform", {}},
-    {"src/music", {"src/platform", "include"}, {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/shared"}},
+    {"src/music", {"src/platform", "include"}, kPlayerKeepsOut},
     {"src/music/rules", {"src/music", "src/platform", "include"}},
-    {"src/music/rules/shared", {"src/music", "src/platform", "include"},
-     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/rule_sets.h",
-      "src/music/replay.h"}},
-    {"src/music/rules/exact", {"src/music", "src/platform", "include"},
-     {"src/music/rules/tracker", "src/music/rules/st3", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
-    {"src/music/rules/tracker", {"src/music", "src/platform", "include"},
-     {"src/music/rules/exact", "src/music/rules/st3", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
-    {"src/music/rules/st3", {"src/music", "src/platform", "include"},
-     {"src/music/rules/exact", "src/music/rules/tracker", "src/music/rules/rule_sets.h", "src/music/replay.h"}},
+    {"src/music/rules/shared", {"src/music", "src/platform", "include"}, kSharedKeepsOut},
+    {"src/music/rules/exact", {"src/music", "src/platform", "include"}, kRuleSetsAside("src/music/rules/exact")},
+    {"src/music/rules/tracker", {"src/music", "src/platform", "include"}, kRuleSetsAside("src/music/rules/tracker")},
+    {"src/music/rules/protracker", {"src/music", "src/platform", "include"},
+     kRuleSetsAside("src/music/rules/protracker")},
+    {"src/music/rules/st3", {"src/music", "src/platform", "include"}, kRuleSetsAside("src/music/rules/st3")},
     {"src/gfx", {"src/platform"}},
     {"src/services", {"src/platform"}},
     {"src/fx", {"src/gfx", "src/services", "src/platform"}},
@@ -52,7 +81,8 @@ const LayerRule kLayerRules[] = {
 
 // Where a quoted include is looked for after the including file's own folder;
 // an include in angle brackets is looked for in the first two only.
-const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer", "tools/s3m_writer"};
+const char* const kSearchRoots[] = {"src", "include", "tools/common", "tools/xm_writer", "tools/s3m_writer",
+                                    "tools/mod_writer"};
 const char* const kCheckedFolders[] = {"src", "include", "apps", "tools"};
 
 struct Include {

@@ -14,6 +14,7 @@
 
 #include "music/mixer.h"
 #include "quillfen/xm.h"
+#include "support/mod_songs.h"
 #include "support/song_files.h"
 #include "support/xm_params.h"
 #include "s3m_writer.h"
@@ -353,6 +354,22 @@ TEST_P(SeekPaths, MutingBetweenSeeksSeeksIntoTheSongMutedFromItsStart) {
 // The busy song's E5 has written a finetune into its sample by the end of a
 // pass, and its global volume slide a memory; a start from an order is a
 // fresh start, with the samples as loaded and the memory forgotten.
+// A MOD song plays by ProTracker's rules, in the tracker profile alone.
+TEST(SeekMod, AModSongAtAnyTimeIsTheRenderFromTheStart) {
+    profile = QFXM_PROFILE_TRACKER;
+    const std::vector<uint8_t> image = busy_mod_song();
+    qfxm_player* probe = qfxm_load_profile(image.data(), image.size(), kRate, profile, nullptr, 0);
+    ASSERT_NE(probe, nullptr);
+    qfxm_info info;
+    qfxm_get_info(probe, &info);
+    qfxm_free(probe);
+    const double pass = info.seconds;
+    ASSERT_GT(pass, 2);
+    expect_seeks_exact(image, {0, 0}, steps_at(spread_times(2.5 * pass, 10, 3)));
+    expect_seeks_exact(image, {0, 0b0100}, steps_at({pass * 0.7, 0.1, pass + 0.2}));
+    profile = QFXM_PROFILE_EXACT;
+}
+
 TEST(SeekOrder, StartsAgainWithTheSamplesAsLoaded) {
     const std::vector<uint8_t> image = busy_song();
     Player p = make_player(image, {});

@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "music/loader.h"
 #include "music/song_length.h"
 #include "s3m_writer.h"
+#include "support/mod_songs.h"
 #include "support/song_files.h"
 #include "support/replay_harness.h"
 #include "support/xm_params.h"
@@ -122,6 +124,15 @@ TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfAnS3m) {
     const SongLength flow = music_measure_length(m.get(), 3600);
     EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
     EXPECT_GT(flow.frames, 0);
+}
+
+TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfAModSong) {
+    ModulePtr m = load_xm(busy_mod_song(), PlayProfile::tracker);
+    ASSERT_TRUE(m) << music_load_error();
+    music_set_rate(m.get(), 44100);
+    const SongLength flow = music_measure_length(m.get(), 3600);
+    EXPECT_FALSE(flow.capped);
+    EXPECT_EQ(flow.frames, frames_of_full_pass(m.get()));
 }
 
 TEST(SongLength, TheFlowAloneGivesTheFullReplaysLengthOfTheDebianSongs) {

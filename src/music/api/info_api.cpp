@@ -56,6 +56,19 @@ void qfxm_get_info(const qfxm_player* player, qfxm_info* info) try {
     qfxm_get_info(nullptr, info);  // rate 0 tells the caller
 }
 
+const char* qfxm_format_name(const qfxm_player* player) try {
+    if (!player) return nullptr;
+    const Module* m = player->module;
+    switch (m->format) {
+        case SongFormat::xm: return "XM";
+        case SongFormat::s3m: return "S3M";
+        case SongFormat::mod: return m->text->format.c_str();
+    }
+    return nullptr;
+} catch (...) {
+    return nullptr;
+}
+
 const char* qfxm_instrument_name(const qfxm_player* player, int instrument) try {
     if (!valid_instrument(player, instrument)) return "";
     return player->module->text->instruments[static_cast<size_t>(instrument - 1)].c_str();

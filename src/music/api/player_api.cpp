@@ -239,17 +239,6 @@ const char* qfxm_profile_name(int profile) try {
     return nullptr;
 }
 
-const char* qfxm_format_name(const qfxm_player* player) try {
-    if (!player) return nullptr;
-    switch (player->module->format) {
-        case SongFormat::xm: return "XM";
-        case SongFormat::s3m: return "S3M";
-    }
-    return nullptr;
-} catch (...) {
-    return nullptr;
-}
-
 void qfxm_free(qfxm_player* player) try {
     if (!player) return;
     music_release(player->module);
