@@ -40,9 +40,6 @@ int voice_index(ReplayHarness& h) { return h.channel().voice->index; }
 int sounding(ReplayHarness& h) { return h.channel().voice->sample != nullptr; }
 int audible(ReplayHarness& h) { return h.channel().voice->volume > 0; }
 int start_frame(ReplayHarness& h) { return static_cast<int>(h.voice().position >> 32); }
-Observe channel_voice_volume(int channel) {
-    return [channel](ReplayHarness& h) { return h.voice(channel).volume; };
-}
 
 xmw::Cell note(uint8_t n, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t param = 0) {
     return {n, instrument, volume, effect, param};
@@ -198,12 +195,14 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = ext(kExtendedRetrigger, 0);
          },
          6, 2, voice_index, {0, 0}, {32, 32}},
-        {"E9x counts the ticks of each repeat of a pattern-delayed row",
+        {"E9x counts the ticks of each repeat of a pattern-delayed row from 0",
          [](TestSong& t) {
+             t.song.speed = 5;
              t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedRetrigger, 3));
              t.cell(0, 1) = ext(kExtendedPatternDelay, 1);
          },
-         0, 12, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32}, {0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0}},
+         // A repetition's first tick is an ordinary tick, and its count of 0 retriggers.
+         0, 10, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32}, {0, 0, 0, 32, 32, 0, 0, 0, 32, 32}},
         // Fine volume slides.
         {"ECx cuts on every repetition of a pattern-delayed row",
          [](TestSong& t) {
@@ -224,14 +223,22 @@ const std::vector<ProfileCase>& cases() {
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 52, -1, -1, -1, -1, -1, 50},
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 54, -1, -1, -1, -1, -1, 52}},
         // Tone portamento.
-        {"tone portamento keeps its direction and sits on a target it has passed",
+        {"a tone portamento that reached its target turns toward higher periods, and clamps from above",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
-             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);
-             t.cell(2, 0) = effect(kEffectExtraFinePortamento, 0x1F);  // 15 past the target
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);  // reaches 3840 from above
+             t.cell(2, 0) = effect(kEffectPortamentoDown, 0x01);               // 20 past it
              t.cell(3, 0) = effect(kEffectTonePortamento, 0x01);
          },
-         18, 6, period, {3825, 3829, 3833, 3837, 3840, 3840}, {3825, 3840, 3840, 3840, 3840, 3840}},
+         18, 6, period, {3860, 3856, 3852, 3848, 3844, 3840}, {3860, 3840, 3840, 3840, 3840, 3840}},
+        {"a tone portamento aimed at the period it is at stays put",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectTonePortamento, 0x10);  // aimed where it is
+             t.cell(2, 0) = effect(kEffectExtraFinePortamento, 0x1F);          // 15 below it
+             t.cell(3, 0) = effect(kEffectTonePortamento, 0x01);
+         },
+         18, 3, period, {4593, 4597, 4601}, {4593, 4593, 4593}},
         {"the volume column's tone portamento slides from the old note instead of jumping",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -250,12 +257,20 @@ const std::vector<ProfileCase>& cases() {
         {"portamento up stops at period 1",
          [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0xFF); },
          0, 6, period, {4608, 3588, 2568, 1548, 528, 56}, {4608, 3588, 2568, 1548, 528, 1}},
-        {"portamento down stops at period 31999",
+        {"portamento down passes 31999 and wraps around at 65536",
          [](TestSong& t) {
              t.song.speed = 31;
              t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);
+             t.cell(1, 0) = effect(kEffectPortamentoDown, 0x00);
          },
-         30, 1, period, {7680 + 30 * 1020}, {31999}},
+         61, 1, period, {7680 + 60 * 1020}, {(7680 + 60 * 1020) & 0xFFFF}},
+        {"portamento up from a wrapped period stops at 31999",
+         [](TestSong& t) {
+             t.song.speed = 31;
+             t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);  // 38280 after the row
+             t.cell(1, 0) = effect(kEffectPortamentoUp, 0x01);
+         },
+         32, 1, period, {38276}, {31999}},
         // Tremolo's ramp.
         {"the tremolo's ramp turns with the vibrato's phase",
          [](TestSong& t) {
@@ -284,12 +299,15 @@ const std::vector<ProfileCase>& cases() {
          },
          0, 1, [](ReplayHarness& h) { return h.voice().panning; }, {148}, {150}},
         // Global volume.
-        {"Gxx reaches a channel processed after it from the next tick",
+        {"Gxx reaches the channels after its own at once, and those before it on the next tick",
          [](TestSong& t) {
-             t.cell(0, 1) = note(kNote49, 1);
-             t.cell(1, 0) = effect(kEffectSetGlobalVolume, 0x20);
+             t.song.channels = 4;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(0, 2) = note(kNote49, 1);
+             t.cell(1, 1) = effect(kEffectSetGlobalVolume, 0x20);
          },
-         6, 2, channel_voice_volume(1), {48, 48}, {96, 48}},
+         6, 2, [](ReplayHarness& h) { return h.voice(0).volume * 1000 + h.voice(2).volume; }, {96048, 96048},
+         {96048, 48048}},
         // Instrument number without a note.
         {"an instrument number without a note keeps the playing instrument's envelope",
          [](TestSong& t) {
@@ -327,15 +345,15 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 6, period_offset, {0, 1, 2, 4, 4, 4}, {1, 2, 3, 4, 4, 4}},
-        {"the auto-vibrato stops sweeping at key-off",
+        {"a key-off before the auto-vibrato's sweep ends drops its depth to one sweep step",
          [](TestSong& t) {
              t.instrument().vibrato_type = kAutoVibratoSquare;
-             t.instrument().vibrato_depth = 8;
-             t.instrument().vibrato_sweep = 20;
-             t.cell(0, 0) = note(kNote49, 1);
+             t.instrument().vibrato_depth = 15;
+             t.instrument().vibrato_sweep = 5;  // a step of 3 a tick, 12 at the key-off
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectSetSpeedTempo, 4);
              t.cell(1, 0) = note(kFileNoteKeyOff);
          },
-         6, 6, period_offset, {2, 2, 3, 3, 4, 4}, {2, 2, 2, 2, 2, 2}},
+         2, 4, period_offset, {6, 9, 12, 15}, {9, 12, 3, 3}},
         {"finetune in sixteenths of a semitone",
          [](TestSong& t) {
              t.instrument().samples[0].finetune = -1;

@@ -23,6 +23,14 @@ struct RowContext {
     int32_t saved_period, saved_volume, saved_panning;  // for the exact note delay
 };
 
+// shared_flow.cpp: what every set's flow builds on.
+// The rows of the pattern at an order (0 for a missing pattern).
+int32_t flow_pattern_rows(const Module* m, int32_t order);
+// The order the song goes on at after its last.
+int32_t flow_restart_order(const Module* m);
+// Fxx: a speed below 32, a tempo from 32 on.
+void flow_speed_tempo(Module* m, uint8_t param);
+
 // instrument_lookup.cpp
 // The channel's current instrument and sample, from its latches.
 Lookup replay_lookup(const Module* m, const Channel* c);
