@@ -36,6 +36,9 @@ int key_off(ReplayHarness& h) { return h.channel().key_off; }
 int volume_offset(ReplayHarness& h) { return h.channel().volume_offset; }
 // Which of its two voices the channel plays on: a note start on a sounding
 // voice moves it to the other, so every change is a start.
+// The (linear) period a voice is given, effects included.
+int heard_period(ReplayHarness& h) { return h.channel().period - h.channel().period_offset; }
+int row(ReplayHarness& h) { return h.m()->order * 100 + h.m()->row; }
 int voice_index(ReplayHarness& h) { return h.channel().voice->index; }
 int sounding(ReplayHarness& h) { return h.channel().voice->sample != nullptr; }
 int audible(ReplayHarness& h) { return h.channel().voice->volume > 0; }
@@ -380,6 +383,207 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 1, [](ReplayHarness& h) { return static_cast<int>(h.voice().step >> 16); }, {12426}, {12428}},
+        // Tremor.
+        {"the tremor's phase runs on across rows, T00 taking its memory",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectTremor, 0x11);  // two on, two off
+             t.cell(1, 0) = effect(kEffectTremor, 0x00);
+         },
+         0, 12, audible, { 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0 }, { 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1 }},
+        // Multi retrigger.
+        {"Rxy counts its first tick beside volume 0 or a panning in the volume column",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x03);
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumeSetPanning, 2), kEffectMultiRetrigger, 0x03);
+             t.cell(2, 0) = note(0, 0, volume_set(0), kEffectMultiRetrigger, 0x03);
+         },
+         6, 12, voice_index, { 32, 32, 32, 0, 0, 0, 0, 0, 0, 32, 32, 32 }, { 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32, 0 }},
+        {"an instrument number starts the multi retrigger's count again, a note alone does not",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x04);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectMultiRetrigger, 0x04);
+             t.cell(2, 0) = note(0, 1, 0, kEffectMultiRetrigger, 0x04);
+         },
+         4, 14, voice_index, { 32, 32, 0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0 }, { 32, 32, 0, 32, 32, 32, 32, 0, 0, 0, 0, 32, 32, 32 }},
+        // Tone portamento and glissando.
+        {"3xx beside the volume column's portamento: its speed is never read, and the slide runs twice",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 1), kEffectTonePortamento, 0xFF);
+         },
+         6, 4, period, { 4608, 3840, 3840, 3840 }, { 4608, 4480, 4352, 4224 }},
+        {"glissando moves a tone portamento's pitch in semitones, halfway going to the lower note",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedGlissando, 1));
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0x02);  // 8 a tick
+         },
+         6, 6, heard_period, { 4608, 4600, 4592, 4584, 4576, 4568 }, { 4608, 4608, 4608, 4608, 4608, 4544 }},
+        {"a tone portamento aims with the finetune E5x gave the channel's last note",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedSetFinetune, 0xF));
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);
+         },
+         7, 1, period, { 3833 }, { 3784 }},
+        // Arpeggio.
+        {"arpeggio counts from the note nearest a slid period",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0x04);  // 80 up by the row's end
+             t.cell(1, 0) = effect(kEffectArpeggio, 0x0C);
+         },
+         7, 2, heard_period, { 4528, 3760 }, { 3776, 4528 }},
+        {"arpeggio goes no higher than the last note, untuned",
+         [](TestSong& t) {
+             t.instrument().samples[0].finetune = 64;
+             t.cell(0, 0) = note(90, 1, 0, kEffectArpeggio, 0xF0);
+         },
+         2, 1, heard_period, { 1952 }, { 1600 }},
+        // Vibrato.
+        {"a vibrato holds its pitch on the next row's first tick, and a row without it brings the period back",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectVibrato, 0x4F);
+             t.cell(1, 0) = effect(kEffectVibrato, 0x00);
+             t.cell(2, 0) = effect(0, 0);
+         },
+         5, 8, heard_period, { 4728, 4716, 4716, 4692, 4652, 4608, 4564, 4608 }, { 4728, 4728, 4716, 4692, 4652, 4608, 4564, 4608 }},
+        {"the volume column's vibrato leaves its pitch when it ends",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_command(kVolumeVibratoSpeed, 4));
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumeVibrato, 15));
+         },
+         11, 3, heard_period, { 4728, 4608, 4608 }, { 4728, 4728, 4728 }},
+        {"beside the volume column's vibrato, 4xy's own depth wins",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_command(kVolumeVibrato, 2), kEffectVibrato, 0x4F);
+         },
+         2, 1, heard_period, { 4620 }, { 4716 }},
+        // Note delay.
+        {"a portamento beside a note delay: the note is set on its tick, and the old target is pursued",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(55, 0, volume_command(kVolumeTonePortamento, 1));  // toward 4224, 64 a tick
+             t.cell(2, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 0), kEffectExtended,
+                                 extended(kExtendedNoteDelay, 2));
+         },
+         12, 6, period, { 4224, 4160, 3840, 3840, 3840, 3840 }, { 4288, 4224, 3840, 3904, 3968, 4032 }},
+        {"a delayed note restarts the envelopes without an instrument number",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {4, 0}});
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, envelope, { 0, 0, 64, 64, 48, 32 }, { 0, 0, 64, 48, 32, 16 }},
+        {"a delayed key-off with a volume envelope only restarts the envelopes",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {4, 0}});
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, [](ReplayHarness& h) { return h.channel().volume_envelope_value * 10 + h.channel().key_off; }, { 1, 1, 640, 640, 480, 320 }, { 0, 0, 640, 480, 320, 160 }},
+        {"a volume-column slide on a delayed note's tick is undone by the instrument number beside it",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 1, volume_command(kVolumeSlideDown, 4), kEffectExtended,
+                                 extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, volume, { 48, 44, 44, 40, 36, 32 }, { 48, 44, 48, 44, 40, 36 }},
+        // Instrument numbers.
+        {"an instrument number without a note recalls the playing sample's volume, not the named one's",
+         [](TestSong& t) {
+             add_quiet_instrument(t);
+             t.cell(0, 0) = note(kNote49, 1, volume_set(10));
+             t.cell(1, 0) = note(0, 2);
+         },
+         6, 1, volume, { 20 }, { 48 }},
+        {"K00 beside an instrument number recalls the volume, so a note without an envelope fades",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_set(10));
+             t.cell(1, 0) = note(0, 1, 0, kEffectKeyOff, 0);
+         },
+         6, 1, audible, { 0 }, { 1 }},
+        // Notes out of range.
+        {"a real note of 119 is beyond the range and not played",
+         [](TestSong& t) {
+             t.instrument().samples[0].relative_note = 24;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(96, 1);
+         },
+         6, 1, period, { 64 }, { 3072 }},
+        {"a note below the period table starts its sample at the channel's period",
+         [](TestSong& t) {
+             t.instrument().samples[0].relative_note = -2;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(1, 1);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().period * 100 + h.channel().voice->index; }, { -857568 }, { 473632 }},
+        // Envelopes.
+        {"a panning envelope held on its sustain before a key-off stays there",
+         [](TestSong& t) {
+             t.instrument().panning.points = {{0, 32}, {2, 0}, {4, 64}};
+             t.instrument().panning.flags = kEnvelopeOn | kEnvelopeSustain;
+             t.instrument().panning.sustain = 1;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff);
+         },
+         6, 4, [](ReplayHarness& h) { return h.channel().panning_envelope_value; }, { 0, 32, 64, 64 }, { 0, 0, 0, 0 }},
+        {"Lxx moves the panning envelope only when the volume envelope has its sustain on",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {20, 64}}, kEnvelopeOn | kEnvelopeSustain, 1);
+             t.instrument().panning.points = {{0, 0}, {20, 64}};
+             t.instrument().panning.flags = kEnvelopeOn;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = effect(kEffectSetEnvelopePosition, 10);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().panning_envelope_value; }, { 19 }, { 35 }},
+        // Panning.
+        {"the volume column's panning slide left of 0 sends the panning hard left after the first tick",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumePanningSlideLeft, 0));
+         },
+         6, 3, panning, { 100, 100, 100 }, { 100, 0, 0 }},
+        {"E8x does nothing",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedSetPanning, 15);
+         },
+         6, 1, panning, { 240 }, { 100 }},
+        {"EC0 cuts the note at once",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedNoteCut, 0);
+         },
+         6, 1, volume, { 48 }, { 0 }},
+        // Pitch beyond the linear table.
+        {"past period 9216 the linear table's conversion wraps: a standstill, then a leap far up",
+         [](TestSong& t) {
+             t.song.speed = 31;
+             t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0x80);  // 512 a tick from 7680
+         },
+         3, 11, [](ReplayHarness& h) { return static_cast<int>(h.voice().step >> 16); }, { 194, 148, 148, 148, 148, 148, 148, 148, 148, 148, 148 }, { 194, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5050449 }},
+        // The song's flow.
+        {"the pattern after a pattern loop starts at the loop's row",
+         [](TestSong& t) {
+             t.song.patterns.push_back(xmw::Pattern{8, {}, xmw::Coding::packed});
+             t.song.patterns[0].rows = 4;
+             t.song.orders = {0, 1};
+             t.song.speed = 1;
+             t.cell(1, 0) = ext(kExtendedPatternLoop, 0);
+             t.cell(2, 0) = ext(kExtendedPatternLoop, 1);
+         },
+         0, 7, row, { 0, 1, 2, 1, 2, 3, 100 }, { 0, 1, 2, 1, 2, 3, 101 }},
+        {"EEx repeats the row at the speed the row ends with",
+         [](TestSong& t) {
+             t.cell(0, 0) = ext(kExtendedPatternDelay, 1);
+             t.cell(0, 1) = effect(kEffectSetSpeedTempo, 2);
+         },
+         0, 5, row, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 1 }},
+        {"X6x adds ticks to each repetition of its row, its channels' together",
+         [](TestSong& t) {
+             t.song.speed = 2;
+             t.cell(0, 0) = effect(kEffectExtraFinePortamento, 0x61);
+             t.cell(0, 1) = effect(kEffectExtraFinePortamento, 0x62);
+         },
+         0, 6, row, { 0, 0, 1, 1, 2, 2 }, { 0, 0, 0, 0, 0, 1 }},
     };
     return table;
 }
