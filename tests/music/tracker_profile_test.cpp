@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/replay_harness.h"
@@ -584,8 +585,68 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 1) = effect(kEffectExtraFinePortamento, 0x62);
          },
          0, 6, row, { 0, 0, 1, 1, 2, 2 }, { 0, 0, 0, 0, 0, 1 }},
+        // Loading.
+        {"a pattern's data starts where its header's length says",
+         [](TestSong& t) {
+             t.song.pattern_header_size = 13;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, period, {0}, {4608}},
     };
     return table;
+}
+
+// FastTracker 2's square-root pan law (FT2PanLaw.xm): each side's gain is
+// the volume times round(65536 * sqrt(n / 256)), n being the side's share
+// of the panning, and the volume column pans in steps of 16 (CF is 8F0).
+TEST(TrackerPanLaw, GainsFollowTheSquareRootTable) {
+    TestSong t;
+    t.cell(0, 0) = note(kNote49, 1);
+    t.cell(0, 1) = note(kNote49, 1);
+    t.cell(2, 0) = note(0, 0, volume_command(kVolumeSetPanning, 0));
+    t.cell(2, 1) = note(0, 0, volume_command(kVolumeSetPanning, 15));
+    t.cell(4, 0) = effect(kEffectSetPanning, 0x00);
+    t.cell(4, 1) = effect(kEffectSetPanning, 0xFF);
+    t.cell(6, 0) = effect(kEffectSetPanning, 0x80);
+    t.cell(6, 1) = effect(kEffectSetPanning, 0x80);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    // The table's entries these pannings use: n = 256, 16, 240, 1, 255, 128.
+    const std::map<int, int64_t> table = {{256, 65536}, {16, 16384}, {240, 63455}, {1, 4096},
+                                          {255, 65408}, {128, 46341}, {0, 0}};
+    const auto gain = [&](int volume, int share) {
+        return static_cast<int>((volume * table.at(share) + 32768) >> 16);
+    };
+    struct Expect {
+        int row, channel, panning;
+    };
+    for (const Expect& e : {Expect{2, 0, 0}, Expect{2, 1, 240}, Expect{4, 0, 0}, Expect{4, 1, 255},
+                            Expect{6, 0, 128}, Expect{6, 1, 128}}) {
+        while (h.m()->row != e.row || h.m()->tick != 1) h.tick();
+        SCOPED_TRACE(testing::Message() << "row " << e.row << " channel " << e.channel);
+        const Voice& v = h.voice(e.channel);
+        EXPECT_EQ(v.panning, e.panning);
+        EXPECT_EQ(v.gain_left, gain(v.volume, 256 - e.panning));
+        EXPECT_EQ(v.gain_right, gain(v.volume, e.panning));
+    }
+}
+
+// PanMemory.xm: an instrument number and a panning on a channel that has
+// played nothing, then notes without an instrument: all play panned as set.
+TEST(TrackerPanMemory, NotesKeepThePanningSetBesideALoneInstrumentNumber) {
+    TestSong t;
+    t.cell(0, 0) = note(0, 1, volume_command(kVolumeSetPanning, 15));
+    t.cell(2, 0) = note(61);
+    t.cell(4, 0) = note(0, 1, volume_command(kVolumeSetPanning, 15));
+    t.cell(6, 0) = note(61);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    for (int row : {2, 6}) {
+        while (h.m()->row != row || h.m()->tick != 1) h.tick();
+        EXPECT_TRUE(h.voice().sample != nullptr) << "row " << row;
+        EXPECT_GT(h.voice().volume, 0) << "row " << row;
+        EXPECT_EQ(h.voice().panning, 240) << "row " << row;
+    }
 }
 
 std::vector<int> observe(const ProfileCase& c, PlayProfile profile) {
