@@ -188,7 +188,11 @@ bool own_effect_row(const RowContext& r) {
         // Vibrato waits for the next tick; the period heard stays as it is.
         case kEffectVibrato: take_speed_and_depth(param, &c->vibrato_speed, &c->vibrato_depth); return true;
         case kEffectVibratoVolumeSlide: replay_remember(&c->volume_slide_memory, param); return true;
-        case kEffectSampleOffset: return true;  // taken by the note beside it (tracker_row.cpp)
+        // Remembered without a note too (the note beside it starts from it:
+        // tracker_row.cpp), but not beside the volume column's portamento.
+        case kEffectSampleOffset:
+            if (param != 0 && !volume_porta) c->sample_offset_memory = param;
+            return true;
         case kEffectSetVolume: tracker_set_volume(c, std::min<int32_t>(param, 64)); return true;
         case kEffectExtended: return extended_row(r, x, y);
         case kEffectKeyOff: return true;  // on its tick (K00: tracker_row.cpp)

@@ -76,8 +76,7 @@ void restart_instrument(const Module* m, Channel* c) {
 }
 
 // The note starts, from the cell's sample offset when it has one; an
-// offset beyond the sample's end stops the note instead. The offset is
-// remembered only by a note it starts.
+// offset beyond the sample's end stops the note instead.
 void start_note(Channel* c, const PatternCell& cell, const Sample* sample) {
     if ((c->waveform_control & 0x0F) < kWaveformKeepPhase) c->vibrato_position = 0;
     if ((c->waveform_control >> 4) < kWaveformKeepPhase) c->tremolo_position = 0;
