@@ -649,6 +649,49 @@ TEST(TrackerPanMemory, NotesKeepThePanningSetBesideALoneInstrumentNumber) {
     }
 }
 
+// Rules the recordings settled where both profiles agree: they stay as
+// they are in the tracker profile.
+TEST(TrackerRetrigger, RestartsTheSampleButNeitherTheEnvelopeNorTheRelease) {
+    TestSong t;
+    with_volume_envelope(t.instrument(), {{0, 64}, {36, 0}}, kEnvelopeOn | kEnvelopeSustain, 0);
+    t.instrument().fadeout = 256;
+    t.cell(0, 0) = note(kNote49, 1);
+    t.cell(1, 0) = note(kFileNoteKeyOff, 0, 0, kEffectMultiRetrigger, 0x02);
+    t.cell(2, 0) = ext(kExtendedRetrigger, 2);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    h.tick(7);
+    int last_envelope = h.channel().volume_envelope_value;
+    int last_fadeout = h.channel().fadeout_volume;
+    int starts = 0;
+    Voice* voice = h.channel().voice;
+    for (int i = 0; i < 10; ++i) {
+        h.tick();
+        if (h.channel().voice != voice) ++starts;
+        voice = h.channel().voice;
+        EXPECT_LT(h.channel().volume_envelope_value, last_envelope) << "tick " << 8 + i;
+        EXPECT_LT(h.channel().fadeout_volume, last_fadeout) << "tick " << 8 + i;
+        EXPECT_EQ(h.channel().key_off, 1);
+        last_envelope = h.channel().volume_envelope_value;
+        last_fadeout = h.channel().fadeout_volume;
+    }
+    EXPECT_GE(starts, 4);
+}
+
+TEST(TrackerNoteDelay, WithoutANoteItPlaysTheLastNoteAgain) {
+    TestSong t;
+    t.cell(0, 0) = note(kNote61, 1, volume_set(20));
+    t.cell(1, 0) = ext(kExtendedNoteDelay, 3);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    h.tick(9);
+    const Voice* before = h.channel().voice;
+    h.tick();  // the delay's tick
+    EXPECT_NE(h.channel().voice, before);
+    EXPECT_EQ(h.channel().period, 3840);
+    EXPECT_EQ(h.channel().volume, 20);  // no instrument number: the volume stays
+}
+
 std::vector<int> observe(const ProfileCase& c, PlayProfile profile) {
     TestSong t;
     c.write(t);
