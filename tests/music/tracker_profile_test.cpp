@@ -495,6 +495,20 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = note(0, 2);
          },
          6, 1, volume, { 20 }, { 48 }},
+        {"K00 keeps the instrument number beside it from later notes, a key-off note does not",
+         [](TestSong& t) {
+             xmw::Instrument octave_up = t.instrument();
+             octave_up.samples[0].relative_note = 12;
+             t.song.instruments.push_back(octave_up);
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(0, 2, 0, kEffectKeyOff, 0);
+             t.cell(2, 0) = note(kNote49);
+             t.cell(3, 0) = note(kFileNoteKeyOff, 2);
+             t.cell(4, 0) = note(kNote49);
+         },
+         12, 13, [](ReplayHarness& h) { return h.m()->tick == 1 ? h.channel().period : -1; },
+         {3840, -1, -1, -1, -1, -1, 3840, -1, -1, -1, -1, -1, 3840},
+         {4608, -1, -1, -1, -1, -1, 4608, -1, -1, -1, -1, -1, 3840}},
         {"K00 beside an instrument number recalls the volume, so a note without an envelope fades",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1, volume_set(10));

@@ -136,15 +136,17 @@ void read_cell(Module* m, Channel* c, const PatternCell& cell, CellTime time) {
     const bool delayed = time == CellTime::delayed;
     const bool porta = !delayed && is_porta_cell(cell);
     uint8_t note = (replay_is_note(cell.note) || cell.note == kNoteKeyOff) ? cell.note : 0;
-    // K00 releases at once, and the note beside it is never played.
-    if (!delayed && is_immediate_key_off(cell)) note = kNoteKeyOff;
+    // K00 releases at once; the note and instrument number beside it are
+    // not remembered, and the note is never played.
+    const bool immediate_key_off = !delayed && is_immediate_key_off(cell);
+    if (immediate_key_off) note = kNoteKeyOff;
     const uint8_t number = cell.instrument;
     if (note == kNoteKeyOff) {
         tracker_key_off(c, tracker_played_instrument(m, c));
-        // The number is taken for later notes, and recalls the playing
-        // sample's volume and panning, but the note fades on.
+        // The number recalls the playing sample's volume and panning, but
+        // the note fades on; beside a key-off note it is taken for later notes.
         if (number != 0) {
-            c->instrument_number = number;
+            if (!immediate_key_off) c->instrument_number = number;
             if (!delayed) recall_sample_defaults(m, c);
         }
         if (!delayed && cell.volume != 0) tracker_volume_column_row(c, cell.volume);
