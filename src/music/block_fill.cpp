@@ -19,8 +19,9 @@ void music_reset_play_state(Module* m) {
     // Everything playing changes that a fresh start must not see.
     m->global_volume = m->initial_global_volume;
     m->global_volume_slide = 0;
-    m->tick_global_volume = m->global_volume;
-    m->global_volume_changed = false;
+    m->break_row = 0;
+    m->fine_pattern_delay = 0;
+    m->turn_global_volume = m->global_volume;
     m->next_order = -1;
     m->next_row = -1;
     m->speed = m->default_speed;

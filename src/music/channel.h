@@ -15,8 +15,13 @@ enum : uint8_t {
     kUpdateRewind = 0x20,
 };
 
-// Channel::porta_direction: which way tone portamento moves the period.
-enum PortaDirection : uint8_t { kPortaPeriodUp = 0, kPortaPeriodDown = 1 };
+// Channel::porta_direction (tracker profile): which way tone portamento
+// moves the period, if at all.
+enum PortaDirection : uint8_t { kPortaNone = 0, kPortaPeriodUp = 1, kPortaPeriodDown = 2 };
+
+// Channel::tremor_phase (tracker profile): this bit while the tremor's
+// phase is on, below it the ticks the phase has left.
+constexpr uint8_t kTremorOn = 0x80;
 
 struct Channel {
     uint8_t latched_note;
@@ -74,13 +79,22 @@ struct Channel {
     uint8_t fine_up_memory;
     uint8_t fine_down_memory;
     // The tracker profile's own state; the exact profile leaves it zero.
-    uint8_t played_instrument;  // 1-based: the instrument whose note sounds, for its envelopes; 0 none
-    uint8_t porta_direction;    // a PortaDirection, set when a tone portamento gets a new note
-    uint8_t tremor_muted;       // the last tremor tick muted; holds until a volume command or instrument
-    uint8_t retrig_counter;     // multi retrigger's ticks since the last start
+    uint8_t row_param;          // the row's effect parameter, beside row_effect
+    uint8_t instrument_number;  // the last instrument number read, 1-based; 0 none yet
+    uint8_t played_instrument;  // 1-based: the instrument whose envelopes, fadeout and auto-vibrato apply; 0 none
+    uint8_t sample_instrument;  // 1-based: the instrument of the sample sounding; 0 none
+    uint8_t sample_slot;        // and that sample's slot in it
+    uint8_t porta_direction;    // a PortaDirection
+    uint8_t glissando;          // E3x: tone portamento moves in semitones
+    uint8_t tremor_phase;       // kTremorOn while on, and the ticks the phase has left
+    uint8_t tremor_memory;      // T's last nonzero parameter
+    uint8_t retrig_counter;     // multi retrigger's ticks counted since the last start
     uint8_t fine_volume_down_memory;  // EBy apart from EAy
+    uint8_t panning_sustain_held;     // the panning envelope reached its sustain unreleased: it stays there
+    int8_t note_finetune;             // the channel's finetune: the sample's at a note, or E5x's
+    int32_t out_period;               // the period effects leave to be heard (vibrato, arpeggio, glissando)
+    int32_t out_volume;               // the volume effects leave to be heard (tremolo, tremor), until set again
     int32_t auto_vibrato_amplitude;   // 8.8 depth the sweep has reached
-    int8_t note_finetune;             // the finetune the last note started with (the sample's, or E5x's)
     // The Scream Tracker 3 rules' own state.
     uint8_t st3_memory;          // the last non-zero parameter, shared by most effects
     uint8_t st3_note_on;         // a note sounds: a cut or a period slid to 0 ends it, and Qxy then starts none
@@ -89,7 +103,6 @@ struct Channel {
     uint32_t st3_start;          // where the sample starts: 0 after an instrument number, else the last Oxx's
     // The ProTracker rules' own state.
     int32_t sample_start;  // frames into the sample where the next note starts (moved by 9xx)
-    uint8_t glissando;     // E3x: tone portamento in semitones
     uint8_t swap_pending;  // a sample number without a note, 1-based, whose loop follows the playing sample's end
     uint32_t swap_seen;    // the frame the playing sample was at on the last tick, to see its loop wrap
 };

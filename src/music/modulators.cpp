@@ -36,7 +36,7 @@ EnvelopeState panning_envelope_state(Channel* c) {
 }
 
 void envelope_step(Channel* channel, const EnvelopeState& e, uint8_t flags, uint8_t n, const EnvelopePoint* points,
-                   uint8_t loop_end, uint8_t loop_start, uint8_t sustain, uint8_t update_bit) {
+                   uint8_t loop_end, uint8_t loop_start, uint8_t sustain, uint8_t update_bit, bool released) {
     int32_t& p = *e.position;
     int32_t& i = *e.point;
     if (i < n) {
@@ -54,7 +54,7 @@ void envelope_step(Channel* channel, const EnvelopeState& e, uint8_t flags, uint
                 channel->update_flags |= update_bit;
                 return;
             }
-            if ((flags & kEnvelopeSustain) && i == sustain && channel->key_off == 0) {
+            if ((flags & kEnvelopeSustain) && i == sustain && !released) {
                 *e.value = points[i].value;
                 channel->update_flags |= update_bit;
                 return;
@@ -77,7 +77,7 @@ int32_t vibrato_sine(int32_t phase) {
     return static_cast<int32_t>(std::nearbyint(std::fabs(sine * 256.0f)));
 }
 
-void vibrato_apply(Channel* c) {
+int32_t vibrato_delta(const Channel* c) {
     const int32_t q = c->vibrato_position;
     int32_t w = 255;
     switch (c->waveform_control & kWaveformBits) {
@@ -86,7 +86,11 @@ void vibrato_apply(Channel* c) {
         default: break;  // square
     }
     const int32_t d = ((c->vibrato_depth * w) >> 5) & ~3;
-    c->period_offset = q >= 0 ? -d : d;
+    return q >= 0 ? -d : d;
+}
+
+void vibrato_apply(Channel* c) {
+    c->period_offset = vibrato_delta(c);
     c->update_flags |= kUpdatePitch;
 }
 

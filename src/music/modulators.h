@@ -18,9 +18,12 @@ struct EnvelopeState {
 EnvelopeState volume_envelope_state(Channel* channel);
 EnvelopeState panning_envelope_state(Channel* channel);
 
+// One tick of an envelope; a sustain point holds it until released.
 void envelope_step(Channel* channel, const EnvelopeState& envelope, uint8_t flags, uint8_t point_count,
                    const EnvelopePoint* points, uint8_t loop_end, uint8_t loop_start, uint8_t sustain,
-                   uint8_t update_bit);
+                   uint8_t update_bit, bool released);
+// The vibrato's pitch offset at its phase, raising the pitch when positive.
+int32_t vibrato_delta(const Channel* channel);
 void vibrato_apply(Channel* channel);
 void vibrato_advance(Channel* channel);
 void tremolo_apply(Channel* channel);

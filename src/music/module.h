@@ -126,11 +126,16 @@ struct Module {
     PlayProfile profile;
     SongFormat format;
     const RuleSet* rules;
-    // Tracker profile: the global volume the channels' voices use in the
-    // tick under way (a change reaches them from the next tick), and
-    // whether it changed at this tick's start, so every voice takes it.
-    int32_t tick_global_volume;
-    bool global_volume_changed;
+    // Tracker profile's flow: the row the next jump lands on, kept from row
+    // to row as FastTracker 2 kept it (a pattern loop leaves it behind for
+    // the next pattern's start); the ticks a row's X6x add to each of its
+    // repetitions (a ModPlug extension).
+    int32_t break_row;
+    int32_t fine_pattern_delay;
+    // Tracker profile: the global volume the channel being worked out
+    // takes, as it stood when the channel's turn came; a Gxx or Hxy
+    // reaches the channels after its own at once, and the rest a tick later.
+    int32_t turn_global_volume;
     void (*on_tick)(Module* module);
     SampleLoadCallback on_sample_load;
     // Channels, voices and the rest of what playing changes; made by

@@ -14,6 +14,7 @@ std::vector<int32_t> music_upcoming_row_key(const Module* m) {
     std::vector<int32_t> key;
     key.push_back(m->next_order >= 0 ? m->next_order : m->order);
     key.push_back(m->next_row >= 0 ? m->next_row : m->row);
+    key.push_back(m->break_row);
     const int count = m->channel_count < kChannelCount ? m->channel_count : kChannelCount;
     for (int c = 0; c < count; ++c) key.push_back(m->play->channels[c].pattern_loop_count);
     return key;

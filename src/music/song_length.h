@@ -20,8 +20,9 @@ struct SongLength {
 // thread.
 SongLength music_measure_length(const Module* module, double max_seconds);
 
-// The row about to be played, with every channel's pattern-loop count: the
-// same row inside a running loop is not yet a repetition. Meaningful at a
+// The row about to be played, with every channel's pattern-loop count and
+// the row a later jump lands on: the same row inside a running loop, or
+// with another pattern start pending, is not yet a repetition. Meaningful at a
 // tick boundary where the module's tick is 0.
 std::vector<int32_t> music_upcoming_row_key(const Module* module);
 

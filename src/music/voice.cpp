@@ -69,8 +69,7 @@ int64_t linear_frequency(FrequencyCache* cache, int32_t period, int32_t period_o
 }
 
 void update_pitch(const Channel* c, const Module* m, Voice* v, const VoiceRules& rules) {
-    int64_t f = rules.frequency(m, c);
-    if (f < 100) f = 100;
+    const int64_t f = rules.frequency(m, c);
     const uint64_t rate = m->play->geometry.rate;
     const uint64_t frequency = static_cast<uint64_t>(f);
     v->step = ((frequency / rate) << 32) | (((frequency % rate) << 32) / rate);

@@ -46,7 +46,7 @@ struct VoiceRules {
     void (*gains)(Voice* voice);
     // The voice's panning from the channel's and its envelope's value.
     int32_t (*panning)(int32_t panning, int32_t envelope);
-    // The frequency the channel's period plays at, in Hz.
+    // The frequency the channel's period plays at, in Hz (0 or more).
     int64_t (*frequency)(const Module* module, const Channel* channel);
 };
 

@@ -39,6 +39,7 @@ enum XmEffect : uint8_t {
 enum XmExtendedEffect : uint8_t {
     kExtendedFinePortamentoUp = 0x1,    // E1y fine portamento up
     kExtendedFinePortamentoDown = 0x2,  // E2y fine portamento down
+    kExtendedGlissando = 0x3,           // E3y glissando: tone portamento in semitones
     kExtendedVibratoWaveform = 0x4,     // E4y vibrato waveform
     kExtendedSetFinetune = 0x5,         // E5y set finetune
     kExtendedPatternLoop = 0x6,         // E6y pattern loop
@@ -56,6 +57,7 @@ enum XmExtendedEffect : uint8_t {
 enum XmExtraFinePortamento : uint8_t {
     kExtraFinePortamentoUp = 0x1,
     kExtraFinePortamentoDown = 0x2,
+    kExtraFinePatternDelay = 0x6,  // X6y: ModPlug's fine pattern delay, y ticks more
 };
 
 // The volume column: bytes 0x10 to 0x50 set the volume to the byte - 0x10;

@@ -76,6 +76,9 @@ int32_t image_size(ModuleStream* stream) {
 struct PatternLayout {
     int32_t file_patterns;
     bool row_count_byte;  // version 1.02
+    // The tracker profile starts a pattern's data where its header length
+    // says, as FastTracker 2 did; the exact profile right after the fields.
+    bool header_length_kept;
 };
 
 void read_cell(ModuleStream* stream, PatternCell* cell) {
@@ -94,11 +97,13 @@ void read_cell(ModuleStream* stream, PatternCell* cell) {
 }
 
 bool read_file_pattern(Module* m, ModuleStream* stream, const PatternLayout& layout, Pattern* pattern) {
-    read_u32(stream);  // header length, always taken as the layout's
-    read_u8(stream);   // packing type
+    const int32_t start = stream_tell(stream);
+    const uint32_t header_length = read_u32(stream);
+    read_u8(stream);  // packing type
     // Version 1.02 keeps the row count less one in a byte.
     const uint16_t rows = layout.row_count_byte ? static_cast<uint16_t>(read_u8(stream) + 1) : read_u16(stream);
     const uint16_t packed_size = read_u16(stream);
+    if (layout.header_length_kept) seek_to(stream, start, header_length);
     if (rows > kMaxRows) return fail("a pattern has more than 256 rows");
     pattern->row_count = rows;
     const int32_t cell_count = rows * m->channel_count;
@@ -460,7 +465,7 @@ bool xm_parse(Module* m, ModuleStream* stream) {
     if (!read_song_header(m, stream, &file_patterns, &version)) return false;
     // The exact profile reads every file as the 1.04 layout.
     const bool older = profile_is_tracker(m->profile) && (version == kXmVersion102 || version == kXmVersion103);
-    const PatternLayout layout{file_patterns, older && version == kXmVersion102};
+    const PatternLayout layout{file_patterns, older && version == kXmVersion102, profile_is_tracker(m->profile)};
     if (older) return read_older_layout(m, stream, file_size, layout);
     return read_patterns(m, stream, layout) && read_instruments(m, stream, file_size);
 }

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/replay_harness.h"
@@ -36,13 +37,13 @@ int key_off(ReplayHarness& h) { return h.channel().key_off; }
 int volume_offset(ReplayHarness& h) { return h.channel().volume_offset; }
 // Which of its two voices the channel plays on: a note start on a sounding
 // voice moves it to the other, so every change is a start.
+// The (linear) period a voice is given, effects included.
+int heard_period(ReplayHarness& h) { return h.channel().period - h.channel().period_offset; }
+int row(ReplayHarness& h) { return h.m()->order * 100 + h.m()->row; }
 int voice_index(ReplayHarness& h) { return h.channel().voice->index; }
 int sounding(ReplayHarness& h) { return h.channel().voice->sample != nullptr; }
 int audible(ReplayHarness& h) { return h.channel().voice->volume > 0; }
 int start_frame(ReplayHarness& h) { return static_cast<int>(h.voice().position >> 32); }
-Observe channel_voice_volume(int channel) {
-    return [channel](ReplayHarness& h) { return h.voice(channel).volume; };
-}
 
 xmw::Cell note(uint8_t n, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t param = 0) {
     return {n, instrument, volume, effect, param};
@@ -198,12 +199,14 @@ const std::vector<ProfileCase>& cases() {
              t.cell(1, 0) = ext(kExtendedRetrigger, 0);
          },
          6, 2, voice_index, {0, 0}, {32, 32}},
-        {"E9x counts the ticks of each repeat of a pattern-delayed row",
+        {"E9x counts the ticks of each repeat of a pattern-delayed row from 0",
          [](TestSong& t) {
+             t.song.speed = 5;
              t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedRetrigger, 3));
              t.cell(0, 1) = ext(kExtendedPatternDelay, 1);
          },
-         0, 12, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32}, {0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0, 0}},
+         // A repetition's first tick is an ordinary tick, and its count of 0 retriggers.
+         0, 10, voice_index, {0, 0, 0, 32, 32, 32, 0, 0, 0, 32}, {0, 0, 0, 32, 32, 0, 0, 0, 32, 32}},
         // Fine volume slides.
         {"ECx cuts on every repetition of a pattern-delayed row",
          [](TestSong& t) {
@@ -224,14 +227,22 @@ const std::vector<ProfileCase>& cases() {
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 52, -1, -1, -1, -1, -1, 50},
          {52, -1, -1, -1, -1, -1, 50, -1, -1, -1, -1, -1, 54, -1, -1, -1, -1, -1, 52}},
         // Tone portamento.
-        {"tone portamento keeps its direction and sits on a target it has passed",
+        {"a tone portamento that reached its target turns toward higher periods, and clamps from above",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
-             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);
-             t.cell(2, 0) = effect(kEffectExtraFinePortamento, 0x1F);  // 15 past the target
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);  // reaches 3840 from above
+             t.cell(2, 0) = effect(kEffectPortamentoDown, 0x01);               // 20 past it
              t.cell(3, 0) = effect(kEffectTonePortamento, 0x01);
          },
-         18, 6, period, {3825, 3829, 3833, 3837, 3840, 3840}, {3825, 3840, 3840, 3840, 3840, 3840}},
+         18, 6, period, {3860, 3856, 3852, 3848, 3844, 3840}, {3860, 3840, 3840, 3840, 3840, 3840}},
+        {"a tone portamento aimed at the period it is at stays put",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectTonePortamento, 0x10);  // aimed where it is
+             t.cell(2, 0) = effect(kEffectExtraFinePortamento, 0x1F);          // 15 below it
+             t.cell(3, 0) = effect(kEffectTonePortamento, 0x01);
+         },
+         18, 3, period, {4593, 4597, 4601}, {4593, 4593, 4593}},
         {"the volume column's tone portamento slides from the old note instead of jumping",
          [](TestSong& t) {
              t.cell(0, 0) = note(kNote49, 1);
@@ -250,12 +261,20 @@ const std::vector<ProfileCase>& cases() {
         {"portamento up stops at period 1",
          [](TestSong& t) { t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0xFF); },
          0, 6, period, {4608, 3588, 2568, 1548, 528, 56}, {4608, 3588, 2568, 1548, 528, 1}},
-        {"portamento down stops at period 31999",
+        {"portamento down passes 31999 and wraps around at 65536",
          [](TestSong& t) {
              t.song.speed = 31;
              t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);
+             t.cell(1, 0) = effect(kEffectPortamentoDown, 0x00);
          },
-         30, 1, period, {7680 + 30 * 1020}, {31999}},
+         61, 1, period, {7680 + 60 * 1020}, {(7680 + 60 * 1020) & 0xFFFF}},
+        {"portamento up from a wrapped period stops at 31999",
+         [](TestSong& t) {
+             t.song.speed = 31;
+             t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0xFF);  // 38280 after the row
+             t.cell(1, 0) = effect(kEffectPortamentoUp, 0x01);
+         },
+         32, 1, period, {38276}, {31999}},
         // Tremolo's ramp.
         {"the tremolo's ramp turns with the vibrato's phase",
          [](TestSong& t) {
@@ -284,12 +303,15 @@ const std::vector<ProfileCase>& cases() {
          },
          0, 1, [](ReplayHarness& h) { return h.voice().panning; }, {148}, {150}},
         // Global volume.
-        {"Gxx reaches a channel processed after it from the next tick",
+        {"Gxx reaches the channels after its own at once, and those before it on the next tick",
          [](TestSong& t) {
-             t.cell(0, 1) = note(kNote49, 1);
-             t.cell(1, 0) = effect(kEffectSetGlobalVolume, 0x20);
+             t.song.channels = 4;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(0, 2) = note(kNote49, 1);
+             t.cell(1, 1) = effect(kEffectSetGlobalVolume, 0x20);
          },
-         6, 2, channel_voice_volume(1), {48, 48}, {96, 48}},
+         6, 2, [](ReplayHarness& h) { return h.voice(0).volume * 1000 + h.voice(2).volume; }, {96048, 96048},
+         {96048, 48048}},
         // Instrument number without a note.
         {"an instrument number without a note keeps the playing instrument's envelope",
          [](TestSong& t) {
@@ -327,15 +349,15 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 6, period_offset, {0, 1, 2, 4, 4, 4}, {1, 2, 3, 4, 4, 4}},
-        {"the auto-vibrato stops sweeping at key-off",
+        {"a key-off before the auto-vibrato's sweep ends drops its depth to one sweep step",
          [](TestSong& t) {
              t.instrument().vibrato_type = kAutoVibratoSquare;
-             t.instrument().vibrato_depth = 8;
-             t.instrument().vibrato_sweep = 20;
-             t.cell(0, 0) = note(kNote49, 1);
+             t.instrument().vibrato_depth = 15;
+             t.instrument().vibrato_sweep = 5;  // a step of 3 a tick, 12 at the key-off
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectSetSpeedTempo, 4);
              t.cell(1, 0) = note(kFileNoteKeyOff);
          },
-         6, 6, period_offset, {2, 2, 3, 3, 4, 4}, {2, 2, 2, 2, 2, 2}},
+         2, 4, period_offset, {6, 9, 12, 15}, {9, 12, 3, 3}},
         {"finetune in sixteenths of a semitone",
          [](TestSong& t) {
              t.instrument().samples[0].finetune = -1;
@@ -362,8 +384,326 @@ const std::vector<ProfileCase>& cases() {
              t.cell(0, 0) = note(kNote49, 1);
          },
          0, 1, [](ReplayHarness& h) { return static_cast<int>(h.voice().step >> 16); }, {12426}, {12428}},
+        // Tremor.
+        {"the tremor's phase runs on across rows, T00 taking its memory",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectTremor, 0x11);  // two on, two off
+             t.cell(1, 0) = effect(kEffectTremor, 0x00);
+         },
+         0, 12, audible, { 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0 }, { 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1 }},
+        // Multi retrigger.
+        {"Rxy counts its first tick beside volume 0 or a panning in the volume column",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x03);
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumeSetPanning, 2), kEffectMultiRetrigger, 0x03);
+             t.cell(2, 0) = note(0, 0, volume_set(0), kEffectMultiRetrigger, 0x03);
+         },
+         6, 12, voice_index, { 32, 32, 32, 0, 0, 0, 0, 0, 0, 32, 32, 32 }, { 0, 0, 32, 32, 32, 0, 0, 0, 32, 32, 32, 0 }},
+        {"an instrument number starts the multi retrigger's count again, a note alone does not",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectMultiRetrigger, 0x04);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectMultiRetrigger, 0x04);
+             t.cell(2, 0) = note(0, 1, 0, kEffectMultiRetrigger, 0x04);
+         },
+         4, 14, voice_index, { 32, 32, 0, 0, 0, 0, 32, 32, 32, 32, 32, 32, 0, 0 }, { 32, 32, 0, 32, 32, 32, 32, 0, 0, 0, 0, 32, 32, 32 }},
+        // Tone portamento and glissando.
+        {"3xx beside the volume column's portamento: its speed is never read, and the slide runs twice",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 1), kEffectTonePortamento, 0xFF);
+         },
+         6, 4, period, { 4608, 3840, 3840, 3840 }, { 4608, 4480, 4352, 4224 }},
+        {"glissando moves a tone portamento's pitch in semitones, halfway going to the lower note",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedGlissando, 1));
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0x02);  // 8 a tick
+         },
+         6, 6, heard_period, { 4608, 4600, 4592, 4584, 4576, 4568 }, { 4608, 4608, 4608, 4608, 4608, 4544 }},
+        {"a tone portamento aims with the finetune E5x gave the channel's last note",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectExtended, extended(kExtendedSetFinetune, 0xF));
+             t.cell(1, 0) = note(kNote61, 0, 0, kEffectTonePortamento, 0xFF);
+         },
+         7, 1, period, { 3833 }, { 3784 }},
+        // Arpeggio.
+        {"arpeggio counts from the note nearest a slid period",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectPortamentoUp, 0x04);  // 80 up by the row's end
+             t.cell(1, 0) = effect(kEffectArpeggio, 0x0C);
+         },
+         7, 2, heard_period, { 4528, 3760 }, { 3776, 4528 }},
+        {"arpeggio goes no higher than the last note, untuned",
+         [](TestSong& t) {
+             t.instrument().samples[0].finetune = 64;
+             t.cell(0, 0) = note(90, 1, 0, kEffectArpeggio, 0xF0);
+         },
+         2, 1, heard_period, { 1952 }, { 1600 }},
+        // Vibrato.
+        {"a vibrato holds its pitch on the next row's first tick, and a row without it brings the period back",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, 0, kEffectVibrato, 0x4F);
+             t.cell(1, 0) = effect(kEffectVibrato, 0x00);
+             t.cell(2, 0) = effect(0, 0);
+         },
+         5, 8, heard_period, { 4728, 4716, 4716, 4692, 4652, 4608, 4564, 4608 }, { 4728, 4728, 4716, 4692, 4652, 4608, 4564, 4608 }},
+        {"the volume column's vibrato leaves its pitch when it ends",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_command(kVolumeVibratoSpeed, 4));
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumeVibrato, 15));
+         },
+         11, 3, heard_period, { 4728, 4608, 4608 }, { 4728, 4728, 4728 }},
+        {"beside the volume column's vibrato, 4xy's own depth wins",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_command(kVolumeVibrato, 2), kEffectVibrato, 0x4F);
+         },
+         2, 1, heard_period, { 4620 }, { 4716 }},
+        // Note delay.
+        {"a portamento beside a note delay: the note is set on its tick, and the old target is pursued",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(55, 0, volume_command(kVolumeTonePortamento, 1));  // toward 4224, 64 a tick
+             t.cell(2, 0) = note(kNote61, 0, volume_command(kVolumeTonePortamento, 0), kEffectExtended,
+                                 extended(kExtendedNoteDelay, 2));
+         },
+         12, 6, period, { 4224, 4160, 3840, 3840, 3840, 3840 }, { 4288, 4224, 3840, 3904, 3968, 4032 }},
+        {"a delayed note restarts the envelopes without an instrument number",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {4, 0}});
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, envelope, { 0, 0, 64, 64, 48, 32 }, { 0, 0, 64, 48, 32, 16 }},
+        {"a delayed key-off with a volume envelope only restarts the envelopes",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {4, 0}});
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff, 0, 0, kEffectExtended, extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, [](ReplayHarness& h) { return h.channel().volume_envelope_value * 10 + h.channel().key_off; }, { 1, 1, 640, 640, 480, 320 }, { 0, 0, 640, 480, 320, 160 }},
+        {"a volume-column slide on a delayed note's tick is undone by the instrument number beside it",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kNote49, 1, volume_command(kVolumeSlideDown, 4), kEffectExtended,
+                                 extended(kExtendedNoteDelay, 2));
+         },
+         6, 6, volume, { 48, 44, 44, 40, 36, 32 }, { 48, 44, 48, 44, 40, 36 }},
+        // Instrument numbers.
+        {"an instrument number without a note recalls the playing sample's volume, not the named one's",
+         [](TestSong& t) {
+             add_quiet_instrument(t);
+             t.cell(0, 0) = note(kNote49, 1, volume_set(10));
+             t.cell(1, 0) = note(0, 2);
+         },
+         6, 1, volume, { 20 }, { 48 }},
+        {"K00 keeps the instrument number beside it from later notes, a key-off note does not",
+         [](TestSong& t) {
+             xmw::Instrument octave_up = t.instrument();
+             octave_up.samples[0].relative_note = 12;
+             t.song.instruments.push_back(octave_up);
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(0, 2, 0, kEffectKeyOff, 0);
+             t.cell(2, 0) = note(kNote49);
+             t.cell(3, 0) = note(kFileNoteKeyOff, 2);
+             t.cell(4, 0) = note(kNote49);
+         },
+         12, 13, [](ReplayHarness& h) { return h.m()->tick == 1 ? h.channel().period : -1; },
+         {3840, -1, -1, -1, -1, -1, 3840, -1, -1, -1, -1, -1, 3840},
+         {4608, -1, -1, -1, -1, -1, 4608, -1, -1, -1, -1, -1, 3840}},
+        {"K00 beside an instrument number recalls the volume, so a note without an envelope fades",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1, volume_set(10));
+             t.cell(1, 0) = note(0, 1, 0, kEffectKeyOff, 0);
+         },
+         6, 1, audible, { 0 }, { 1 }},
+        // Notes out of range.
+        {"a real note of 119 is beyond the range and not played",
+         [](TestSong& t) {
+             t.instrument().samples[0].relative_note = 24;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(96, 1);
+         },
+         6, 1, period, { 64 }, { 3072 }},
+        {"a note below the period table starts its sample at the channel's period",
+         [](TestSong& t) {
+             t.instrument().samples[0].relative_note = -2;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(1, 1);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().period * 100 + h.channel().voice->index; }, { -857568 }, { 473632 }},
+        // Envelopes.
+        {"a panning envelope held on its sustain before a key-off stays there",
+         [](TestSong& t) {
+             t.instrument().panning.points = {{0, 32}, {2, 0}, {4, 64}};
+             t.instrument().panning.flags = kEnvelopeOn | kEnvelopeSustain;
+             t.instrument().panning.sustain = 1;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(kFileNoteKeyOff);
+         },
+         6, 4, [](ReplayHarness& h) { return h.channel().panning_envelope_value; }, { 0, 32, 64, 64 }, { 0, 0, 0, 0 }},
+        {"Lxx moves the panning envelope only when the volume envelope has its sustain on",
+         [](TestSong& t) {
+             with_volume_envelope(t.instrument(), {{0, 64}, {20, 64}}, kEnvelopeOn | kEnvelopeSustain, 1);
+             t.instrument().panning.points = {{0, 0}, {20, 64}};
+             t.instrument().panning.flags = kEnvelopeOn;
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = effect(kEffectSetEnvelopePosition, 10);
+         },
+         6, 1, [](ReplayHarness& h) { return h.channel().panning_envelope_value; }, { 19 }, { 35 }},
+        // Panning.
+        {"the volume column's panning slide left of 0 sends the panning hard left after the first tick",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = note(0, 0, volume_command(kVolumePanningSlideLeft, 0));
+         },
+         6, 3, panning, { 100, 100, 100 }, { 100, 0, 0 }},
+        {"E8x does nothing",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedSetPanning, 15);
+         },
+         6, 1, panning, { 240 }, { 100 }},
+        {"EC0 cuts the note at once",
+         [](TestSong& t) {
+             t.cell(0, 0) = note(kNote49, 1);
+             t.cell(1, 0) = ext(kExtendedNoteCut, 0);
+         },
+         6, 1, volume, { 48 }, { 0 }},
+        // Pitch beyond the linear table.
+        {"past period 9216 the linear table's conversion wraps: a standstill, then a leap far up",
+         [](TestSong& t) {
+             t.song.speed = 31;
+             t.cell(0, 0) = note(1, 1, 0, kEffectPortamentoDown, 0x80);  // 512 a tick from 7680
+         },
+         3, 11, [](ReplayHarness& h) { return static_cast<int>(h.voice().step >> 16); }, { 194, 148, 148, 148, 148, 148, 148, 148, 148, 148, 148 }, { 194, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5050449 }},
+        // The song's flow.
+        {"the pattern after a pattern loop starts at the loop's row",
+         [](TestSong& t) {
+             t.song.patterns.push_back(xmw::Pattern{8, {}, xmw::Coding::packed});
+             t.song.patterns[0].rows = 4;
+             t.song.orders = {0, 1};
+             t.song.speed = 1;
+             t.cell(1, 0) = ext(kExtendedPatternLoop, 0);
+             t.cell(2, 0) = ext(kExtendedPatternLoop, 1);
+         },
+         0, 7, row, { 0, 1, 2, 1, 2, 3, 100 }, { 0, 1, 2, 1, 2, 3, 101 }},
+        {"EEx repeats the row at the speed the row ends with",
+         [](TestSong& t) {
+             t.cell(0, 0) = ext(kExtendedPatternDelay, 1);
+             t.cell(0, 1) = effect(kEffectSetSpeedTempo, 2);
+         },
+         0, 5, row, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 1 }},
+        {"X6x adds ticks to each repetition of its row, its channels' together",
+         [](TestSong& t) {
+             t.song.speed = 2;
+             t.cell(0, 0) = effect(kEffectExtraFinePortamento, 0x61);
+             t.cell(0, 1) = effect(kEffectExtraFinePortamento, 0x62);
+         },
+         0, 6, row, { 0, 0, 1, 1, 2, 2 }, { 0, 0, 0, 0, 0, 1 }},
+        // Loading.
+        {"a pattern's data starts where its header's length says",
+         [](TestSong& t) {
+             t.song.pattern_header_size = 13;
+             t.cell(0, 0) = note(kNote49, 1);
+         },
+         0, 1, period, {0}, {4608}},
     };
     return table;
+}
+
+// FastTracker 2's square-root pan law (FT2PanLaw.xm): each side's gain is
+// the volume times round(65536 * sqrt(n / 256)), n being the side's share
+// of the panning, and the volume column pans in steps of 16 (CF is 8F0).
+TEST(TrackerPanLaw, GainsFollowTheSquareRootTable) {
+    TestSong t;
+    t.cell(0, 0) = note(kNote49, 1);
+    t.cell(0, 1) = note(kNote49, 1);
+    t.cell(2, 0) = note(0, 0, volume_command(kVolumeSetPanning, 0));
+    t.cell(2, 1) = note(0, 0, volume_command(kVolumeSetPanning, 15));
+    t.cell(4, 0) = effect(kEffectSetPanning, 0x00);
+    t.cell(4, 1) = effect(kEffectSetPanning, 0xFF);
+    t.cell(6, 0) = effect(kEffectSetPanning, 0x80);
+    t.cell(6, 1) = effect(kEffectSetPanning, 0x80);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    // The table's entries these pannings use: n = 256, 16, 240, 1, 255, 128.
+    const std::map<int, int64_t> table = {{256, 65536}, {16, 16384}, {240, 63455}, {1, 4096},
+                                          {255, 65408}, {128, 46341}, {0, 0}};
+    const auto gain = [&](int volume, int share) {
+        return static_cast<int>((volume * table.at(share) + 32768) >> 16);
+    };
+    struct Expect {
+        int row, channel, panning;
+    };
+    for (const Expect& e : {Expect{2, 0, 0}, Expect{2, 1, 240}, Expect{4, 0, 0}, Expect{4, 1, 255},
+                            Expect{6, 0, 128}, Expect{6, 1, 128}}) {
+        while (h.m()->row != e.row || h.m()->tick != 1) h.tick();
+        SCOPED_TRACE(testing::Message() << "row " << e.row << " channel " << e.channel);
+        const Voice& v = h.voice(e.channel);
+        EXPECT_EQ(v.panning, e.panning);
+        EXPECT_EQ(v.gain_left, gain(v.volume, 256 - e.panning));
+        EXPECT_EQ(v.gain_right, gain(v.volume, e.panning));
+    }
+}
+
+// PanMemory.xm: an instrument number and a panning on a channel that has
+// played nothing, then notes without an instrument: all play panned as set.
+TEST(TrackerPanMemory, NotesKeepThePanningSetBesideALoneInstrumentNumber) {
+    TestSong t;
+    t.cell(0, 0) = note(0, 1, volume_command(kVolumeSetPanning, 15));
+    t.cell(2, 0) = note(61);
+    t.cell(4, 0) = note(0, 1, volume_command(kVolumeSetPanning, 15));
+    t.cell(6, 0) = note(61);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    for (int row : {2, 6}) {
+        while (h.m()->row != row || h.m()->tick != 1) h.tick();
+        EXPECT_TRUE(h.voice().sample != nullptr) << "row " << row;
+        EXPECT_GT(h.voice().volume, 0) << "row " << row;
+        EXPECT_EQ(h.voice().panning, 240) << "row " << row;
+    }
+}
+
+// Rules the recordings settled where both profiles agree: they stay as
+// they are in the tracker profile.
+TEST(TrackerRetrigger, RestartsTheSampleButNeitherTheEnvelopeNorTheRelease) {
+    TestSong t;
+    with_volume_envelope(t.instrument(), {{0, 64}, {36, 0}}, kEnvelopeOn | kEnvelopeSustain, 0);
+    t.instrument().fadeout = 256;
+    t.cell(0, 0) = note(kNote49, 1);
+    t.cell(1, 0) = note(kFileNoteKeyOff, 0, 0, kEffectMultiRetrigger, 0x02);
+    t.cell(2, 0) = ext(kExtendedRetrigger, 2);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    h.tick(7);
+    int last_envelope = h.channel().volume_envelope_value;
+    int last_fadeout = h.channel().fadeout_volume;
+    int starts = 0;
+    Voice* voice = h.channel().voice;
+    for (int i = 0; i < 10; ++i) {
+        h.tick();
+        if (h.channel().voice != voice) ++starts;
+        voice = h.channel().voice;
+        EXPECT_LT(h.channel().volume_envelope_value, last_envelope) << "tick " << 8 + i;
+        EXPECT_LT(h.channel().fadeout_volume, last_fadeout) << "tick " << 8 + i;
+        EXPECT_EQ(h.channel().key_off, 1);
+        last_envelope = h.channel().volume_envelope_value;
+        last_fadeout = h.channel().fadeout_volume;
+    }
+    EXPECT_GE(starts, 4);
+}
+
+TEST(TrackerNoteDelay, WithoutANoteItPlaysTheLastNoteAgain) {
+    TestSong t;
+    t.cell(0, 0) = note(kNote61, 1, volume_set(20));
+    t.cell(1, 0) = ext(kExtendedNoteDelay, 3);
+    ReplayHarness h(t.song, 44100, PlayProfile::tracker);
+    ASSERT_TRUE(h.m());
+    h.tick(9);
+    const Voice* before = h.channel().voice;
+    h.tick();  // the delay's tick
+    EXPECT_NE(h.channel().voice, before);
+    EXPECT_EQ(h.channel().period, 3840);
+    EXPECT_EQ(h.channel().volume, 20);  // no instrument number: the volume stays
 }
 
 std::vector<int> observe(const ProfileCase& c, PlayProfile profile) {

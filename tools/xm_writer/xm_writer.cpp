@@ -46,23 +46,25 @@ void write_cell(Bytes& b, const Cell& cell, Coding coding) {
 
 bool older_layout(uint16_t version) { return version == 0x0102 || version == 0x0103; }
 
-void write_pattern(Bytes& b, const Pattern& pattern, int channels, uint16_t version) {
+void write_pattern(Bytes& b, const Pattern& pattern, int channels, uint16_t version,
+                   std::optional<uint32_t> header_size) {
     Bytes data;
     if (pattern.coding != Coding::no_data) {
         for (int i = 0; i < pattern.rows * channels; ++i) {
             write_cell(data, i < static_cast<int>(pattern.cells.size()) ? pattern.cells[i] : Cell{}, pattern.coding);
         }
     }
+    const uint32_t fields = version == 0x0102 ? 8 : 9;
+    const uint32_t header = header_size.value_or(fields);
+    b.u32(header);
+    b.u8(0);
     if (version == 0x0102) {
-        b.u32(8);
-        b.u8(0);
         b.u8(static_cast<uint32_t>(pattern.rows - 1));
     } else {
-        b.u32(9);
-        b.u8(0);
         b.u16(pattern.rows);
     }
     b.u16(static_cast<uint32_t>(data.out.size()));
+    for (uint32_t i = fields; i < header; ++i) b.u8(0);
     b.out.insert(b.out.end(), data.out.begin(), data.out.end());
 }
 
@@ -166,10 +168,10 @@ std::vector<uint8_t> write(const Song& song) {
     std::vector<uint8_t> data;
     if (older_layout(song.version)) {
         for (const Instrument& instrument : song.instruments) write_instrument_headers(b, instrument, &data);
-        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version);
+        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version, song.pattern_header_size);
         b.out.insert(b.out.end(), data.begin(), data.end());
     } else {
-        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version);
+        for (const Pattern& pattern : song.patterns) write_pattern(b, pattern, song.channels, song.version, song.pattern_header_size);
         for (const Instrument& instrument : song.instruments) {
             write_instrument_headers(b, instrument, &data);
             b.out.insert(b.out.end(), data.begin(), data.end());

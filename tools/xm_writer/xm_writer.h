@@ -78,6 +78,9 @@ struct Song {
     std::optional<uint16_t> song_length;    // default orders.size()
     std::optional<uint16_t> pattern_count;  // default patterns.size()
     std::optional<uint16_t> instrument_count;
+    // Every pattern's declared header length, when not the layout's; a
+    // longer one is padded with zero bytes before the data.
+    std::optional<uint32_t> pattern_header_size;
     std::string trailer;  // bytes after the last instrument
 };
 

@@ -1,3 +1,4 @@
 #include "music/rules/exact/exact_rules.h"
 
-const RuleSet kExactRules{replay_xm_flow_row, exact_row_channel, exact_tick_channel, nullptr, nullptr, exact_frames_per_tick};
+const RuleSet kExactRules{exact_row_channel,  exact_tick_channel, flow_row_start_plain, exact_flow_cell,
+                          flow_row_end_plain, nullptr,            nullptr,              exact_frames_per_tick};

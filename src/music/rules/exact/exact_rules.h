@@ -20,5 +20,8 @@ void exact_effect_row(const RowContext& r);
 void exact_effect_tick(const RowContext& r);
 void exact_volume_column_tick(Channel* c, uint8_t volume);
 
+// exact_flow.cpp: the song's flow.
+void exact_flow_cell(Module* m, Channel* c, const PatternCell* cell);
+
 // exact_voice.cpp
 int32_t exact_frames_per_tick(uint32_t rate, int32_t bpm);

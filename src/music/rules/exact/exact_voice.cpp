@@ -26,10 +26,16 @@ int32_t panning(int32_t base, int32_t envelope) {
     return p;
 }
 
+// Never below 100 Hz.
 int64_t frequency(const Module* m, const Channel* c) {
-    if (m->flags & kSongLinearFrequencyTable) return voice_linear_frequency(m, c->period, c->period_offset);
-    // 14317056, not 8363 * 1712, as the player has always used.
-    return 14317056 / (static_cast<int64_t>(c->period) + c->period_offset);
+    int64_t f = 0;
+    if (m->flags & kSongLinearFrequencyTable) {
+        f = voice_linear_frequency(m, c->period, c->period_offset);
+    } else {
+        // 14317056, not 8363 * 1712, as the player has always used.
+        f = 14317056 / (static_cast<int64_t>(c->period) + c->period_offset);
+    }
+    return f < 100 ? 100 : f;
 }
 }  // namespace
 

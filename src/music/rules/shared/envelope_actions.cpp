@@ -9,12 +9,12 @@ void replay_step_envelopes(Channel* c, const Instrument* instrument) {
     if ((instrument->volume_envelope_flags & kEnvelopeOn) && !c->volume_envelope_finished) {
         envelope_step(c, volume_envelope_state(c), instrument->volume_envelope_flags, instrument->volume_point_count,
                       instrument->volume_envelope, instrument->volume_loop_end, instrument->volume_loop_start,
-                      instrument->volume_sustain, kUpdateVolume);
+                      instrument->volume_sustain, kUpdateVolume, c->key_off != 0);
     }
     if ((instrument->panning_envelope_flags & kEnvelopeOn) && !c->panning_envelope_finished) {
         envelope_step(c, panning_envelope_state(c), instrument->panning_envelope_flags,
                       instrument->panning_point_count, instrument->panning_envelope, instrument->panning_loop_end,
-                      instrument->panning_loop_start, instrument->panning_sustain, kUpdatePanning);
+                      instrument->panning_loop_start, instrument->panning_sustain, kUpdatePanning, c->key_off != 0);
     }
 }
 

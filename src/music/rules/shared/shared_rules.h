@@ -23,6 +23,19 @@ struct RowContext {
     int32_t saved_period, saved_volume, saved_panning;  // for the exact note delay
 };
 
+// shared_flow.cpp: what every set's flow builds on.
+// The rows of the pattern at an order (0 for a missing pattern).
+int32_t flow_pattern_rows(const Module* m, int32_t order);
+// The order the song goes on at after its last.
+int32_t flow_restart_order(const Module* m);
+// Fxx: a speed below 32, a tempo from 32 on.
+void flow_speed_tempo(Module* m, uint8_t param);
+// A row's flow for the sets whose song moves as the XM format's does: no
+// jump asked for at the row's start; at its end, a loop's row, or the next
+// row, or the next order's first (the restart order after the last).
+void flow_row_start_plain(Module* m);
+void flow_row_end_plain(Module* m);
+
 // instrument_lookup.cpp
 // The channel's current instrument and sample, from its latches.
 Lookup replay_lookup(const Module* m, const Channel* c);
@@ -45,12 +58,6 @@ void volume_column_row(Channel* channel, uint8_t volume);
 // vibrato. False for a command a set plays its own way (tone portamento)
 // or none.
 bool replay_volume_column_tick(Channel* c, uint8_t volume);
-
-// xm_flow.cpp: the row effects that decide where the song goes next and
-// how long its ticks and rows last (B, D, E6, EE, F), as the XM rule sets
-// play them: all that a pass through the song without its voices follows.
-// A tempo is left in the module's bpm for the driver to apply.
-void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell);
 
 // shared_effects.cpp
 // Stores a nonzero effect parameter, so that a zero one reuses the last.

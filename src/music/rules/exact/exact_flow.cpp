@@ -1,8 +1,10 @@
-// The XM effects that move the song: B, D, E6, EE and F.
+// The song's flow by the exact rules: B and D name the next order and row
+// for this row alone, E6 jumps back within the pattern, EE lengthens the
+// row, F sets the speed or tempo.
 #include "music/play_state.h"
-#include "music/rules/shared/shared_rules.h"
+#include "music/rules/exact/exact_rules.h"
 
-void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell) {
+void exact_flow_cell(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (cell->effect) {
@@ -14,6 +16,7 @@ void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell) {
         case kEffectPatternBreak:
             m->next_row = 10 * x + y;
             if (m->next_row > 63) m->next_row = 0;
+            // A B earlier in the row keeps its order.
             if (!m->play->jump_mark) m->next_order = m->order + 1;
             if (m->next_order >= m->song_length) m->next_order = 0;
             break;
@@ -29,9 +32,7 @@ void replay_xm_flow_row(Module* m, Channel* c, const PatternCell* cell) {
                 m->pattern_delay = y * m->speed;
             }
             break;
-        case kEffectSetSpeedTempo:
-            if (param < 32) m->speed = param; else m->bpm = param;
-            break;
+        case kEffectSetSpeedTempo: flow_speed_tempo(m, param); break;
         default: break;
     }
 }
