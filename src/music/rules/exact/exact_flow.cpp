@@ -8,11 +8,7 @@ void exact_flow_cell(Module* m, Channel* c, const PatternCell* cell) {
     const uint8_t param = cell->param;
     const uint8_t x = param >> 4, y = param & 15;
     switch (cell->effect) {
-        case kEffectPositionJump:
-            m->next_row = 0;
-            m->next_order = param >= m->song_length ? 0 : param;
-            m->play->jump_mark = true;
-            break;
+        case kEffectPositionJump: flow_position_jump(m, param); break;
         case kEffectPatternBreak:
             m->next_row = 10 * x + y;
             if (m->next_row > 63) m->next_row = 0;
@@ -22,12 +18,7 @@ void exact_flow_cell(Module* m, Channel* c, const PatternCell* cell) {
             break;
         case kEffectExtended:
             if (x == kExtendedPatternLoop) {
-                if (y == 0) {
-                    c->pattern_loop_row = m->row;
-                } else {
-                    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
-                    if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
-                }
+                if (flow_pattern_loop(m, c, y)) m->play->loop_jump_row = c->pattern_loop_row;
             } else if (x == kExtendedPatternDelay) {
                 m->pattern_delay = y * m->speed;
             }

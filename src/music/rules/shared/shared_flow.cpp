@@ -39,3 +39,18 @@ void flow_row_end_plain(Module* m) {
         m->next_row = 0;
     }
 }
+
+bool flow_pattern_loop(const Module* m, Channel* c, uint8_t y) {
+    if (y == 0) {
+        c->pattern_loop_row = m->row;
+        return false;
+    }
+    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
+    return c->pattern_loop_count != 0;
+}
+
+void flow_position_jump(Module* m, uint8_t param) {
+    m->next_row = 0;
+    m->next_order = param >= m->song_length ? 0 : param;
+    m->play->jump_mark = true;
+}

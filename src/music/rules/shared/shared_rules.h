@@ -35,6 +35,12 @@ void flow_speed_tempo(Module* m, uint8_t param);
 // row, or the next order's first (the restart order after the last).
 void flow_row_start_plain(Module* m);
 void flow_row_end_plain(Module* m);
+// A pattern loop's count by its parameter y: 0 marks the channel's loop
+// start at this row; otherwise true while the loop goes round again.
+bool flow_pattern_loop(const Module* m, Channel* c, uint8_t y);
+// Bxx: the next order's first row (order 0 for one beyond the song), kept
+// by a later D in the row.
+void flow_position_jump(Module* m, uint8_t param);
 
 // instrument_lookup.cpp
 // The channel's current instrument and sample, from its latches.

@@ -44,12 +44,7 @@ void st3_flow_row(Module* m, Channel* c, const PatternCell* cell) {
         const uint8_t value = c->st3_memory;
         const uint8_t sx = value >> 4, sy = value & 15;
         if (sx == 0xB) {
-            if (sy == 0) {
-                c->pattern_loop_row = m->row;
-            } else {
-                if (c->pattern_loop_count == 0) c->pattern_loop_count = sy; else c->pattern_loop_count -= 1;
-                if (c->pattern_loop_count != 0) m->play->loop_jump_row = c->pattern_loop_row;
-            }
+            if (flow_pattern_loop(m, c, sy)) m->play->loop_jump_row = c->pattern_loop_row;
         } else if (sx == 0xE && first_row_delay(m, c, cell)) {
             m->pattern_delay += sy * m->speed;
         } else if (sx == 0x6) {

@@ -32,14 +32,9 @@ void tracker_flow_cell(Module* m, Channel* c, const PatternCell* cell) {
             break;
         case kEffectExtended:
             if (x == kExtendedPatternLoop) {
-                if (y == 0) {
-                    c->pattern_loop_row = m->row;
-                } else {
-                    if (c->pattern_loop_count == 0) c->pattern_loop_count = y; else c->pattern_loop_count -= 1;
-                    if (c->pattern_loop_count != 0) {
-                        m->break_row = c->pattern_loop_row;
-                        play->loop_jump_row = c->pattern_loop_row;
-                    }
+                if (flow_pattern_loop(m, c, y)) {
+                    m->break_row = c->pattern_loop_row;
+                    play->loop_jump_row = c->pattern_loop_row;
                 }
             } else if (x == kExtendedPatternDelay) {
                 m->pattern_delay = y;  // in rows until the row's end
