@@ -36,6 +36,8 @@ s3mw::Song s3m_effects_song() {
                                                row % 3 ? -1 : 32, static_cast<char>('A' + row), 0x21};
     }
     return song;
+}
+
 void save_mod(const std::string& path, const modw::Song& song) { save_image(path, modw::write(song)); }
 
 // Every effect 0-F and E0-EF once, in a 4-channel song and its other kinds.
